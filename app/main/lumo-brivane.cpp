@@ -1,0 +1,82 @@
+// lumo-brivane: the screen saver. Settings with no argument or "c", preview with "p",
+// the saver with "s".
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/DataDirectory.h"
+#include "app/SaverApp.h"
+#include "app/main/CommandLine.h"
+#include "platform/dbus/LogindPowerSystem.h"
+#include "platform/posix/FlockInstanceLock.h"
+
+#ifndef LUMO_UNINSTALLED_DATA
+#define LUMO_UNINSTALLED_DATA ""
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose]\n"
+    "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n";
+
+// Run modes whose components have not landed yet end with a message saying so.
+class PendingRunModes final : public RunModes {
+public:
+    void RunSettingsDialog() override {
+        std::fprintf(stderr, "lumo-brivane: the settings dialog is not built yet\n");
+    }
+    void MinimizeWindowByTitle(const std::string&) override {}
+    std::unique_ptr<SaverModeWindow> CreateSaverWindow(SaverApp&) override {
+        std::fprintf(stderr, "lumo-brivane: the saver window is not built yet\n");
+        return nullptr;
+    }
+    void SetCapture(SaverModeWindow&) override {}
+    int RunMessageLoop() override { return 0; }
+};
+
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine cl = ParseCommandLine(argc, argv);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "lumo-brivane: %s\n%s", cl.error.c_str(), kUsage);
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("lumo-brivane %s\n", LUMO_VERSION);
+        return 0;
+    }
+    DataDirectorySources sources;
+    sources.commandLine = cl.dataDir;
+    sources.executablePath = ExecutablePath();
+    sources.uninstalledDataDir = LUMO_UNINSTALLED_DATA;
+    sources.getenv = [](const char* name) -> const char* { return std::getenv(name); };
+    const std::string dataDir = FindDataDirectory(sources);
+    if (cl.verbose) std::fprintf(stderr, "lumo-brivane: data directory: %s\n", dataDir.empty() ? "(none)" : dataDir.c_str());
+
+    FlockInstanceLock lock;
+    LogindPowerSystem power;
+    PendingRunModes modes;
+    SaverApp app(lock, power, modes);
+    const int code = app.Run(cl.arguments);
+    if (app.LastMode() == SaverApp::Mode::Unknown)
+        std::fprintf(stderr, "lumo-brivane: unknown mode \"%s\"\n%s", cl.arguments[0].c_str(), kUsage);
+    if (cl.verbose && app.LastMode() == SaverApp::Mode::AlreadyRunning)
+        std::fprintf(stderr, "lumo-brivane: another copy is running\n");
+    return code;
+}

@@ -1,0 +1,15 @@
+# Real Linux backends, one target each, and the executables that put them together.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+
+# logind over D-Bus: privilege and power transition.
+lumo_glob(DBUS_SOURCES platform/dbus)
+add_library(lumo_dbus STATIC ${DBUS_SOURCES})
+target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE PkgConfig::GIO)
+
+add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus)
+target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
+                           LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
+install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo-brivane)

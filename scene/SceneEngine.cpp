@@ -1,0 +1,34 @@
+#include "scene/SceneEngine.h"
+
+#include "music/MusicPlayer.h"
+#include "scene/HostPath.h"
+
+namespace {
+SceneEngine* g_instance = nullptr;
+}
+
+SceneEngine::SceneEngine(SceneEnvironment environment)
+    : sceneReader(environment.paths), environment_(std::move(environment)) {
+    sceneReader.SetRandomSeedSource(environment_.randomSeed);
+    scriptDirectory = std::string(HostPath::kDataDirectory);
+    g_instance = this;
+}
+
+SceneEngine::~SceneEngine() {
+    sceneReader.Close();
+    // The compositor's objects go before the device they were made on.
+    musicPlayer.reset();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+SceneEngine* SceneEngine::Instance() { return g_instance; }
+
+void SceneEngine::ResolvePath(const std::string& directory, std::string& path) {
+    if (!path.empty() && path[0] == '.') {
+        path = directory + (path.size() > 2 ? path.substr(2) : std::string());
+    } else if (path.size() >= 2 && path[1] == ':') {
+        return;
+    } else {
+        path = directory + path;
+    }
+}

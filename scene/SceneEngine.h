@@ -65,6 +65,21 @@ public:
     // half of the camera start.
     HRESULT PrepareVideoQuads();
 
+    // Starts the show: sets up the view, opens the top scene script and applies the
+    // blocks due at 0. E_FAIL when the top scene script cannot be opened; the view's
+    // error when it fails.
+    HRESULT LoadSceneScript(int32_t layoutClass);
+    // Applies every pending block due by `sceneTime` (seconds on the current script's
+    // clock), following switches to other scene scripts; a switch sets `sceneTime` to 0.
+    // Leaves the next due time in nextStepDue.
+    void AdvanceScenes(double& sceneTime);
+    // Turns the object blocks of the object file `name` (a resolved path text) into
+    // layer set-ups, with the scene's offset and kind.
+    void ApplyObjectFile(std::string name, float offsetX, float offsetY, float effect);
+    // The due time in whole milliseconds of a wait in seconds: trunc(wait × 1000) in
+    // double precision (2.3 gives 2299), saturated to the 32-bit range; NaN gives 0.
+    static int32_t DueMilliseconds(float wait);
+
     // Layer `index` (0..29) of the table; the table exists after InitDevice.
     Layer& LayerAt(int index) { return layers[static_cast<size_t>(index)]; }
 
@@ -91,7 +106,18 @@ public:
     std::atomic<uint16_t> VideoTextureBusy[kVideoQuadCount] = {};
     // The button's pictures, each decoded once.
     ButtonPictures buttonPictures;
+    // The pending scene block's "exhausted" result: true when its script ran out
+    // before "end", "continue" or "random".
+    bool sceneExhausted = true;
 
 private:
+    bool PendingIsSwitch() const;
+    // Makes the scene script named by the reader's name current; false when it cannot
+    // be opened. `reset` false keeps the values the switch block set.
+    bool SwitchScript(bool reset);
+    void ApplyPendingBlock();
+    // One object block of `reader`; false when the rest of the file is not applied.
+    bool ApplyObject(ScriptReader& reader, float offsetX, float offsetY, float effect);
+
     SceneEnvironment environment_;
 };

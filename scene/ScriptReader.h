@@ -103,6 +103,9 @@ public:
     float wait = 0.0f;
     std::string name;
     int32_t flag = 0;
+    // Whether any line has written `name` since the reader was made (an empty value
+    // counts); the resets leave it, like `name`.
+    bool nameGiven = false;
 
 private:
     struct Line {

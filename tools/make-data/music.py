@@ -1,0 +1,1 @@
+FILE_NAME = "teempo_150.mp3"

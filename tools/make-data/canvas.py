@@ -245,3 +245,54 @@ def _dither(x, y, seed):
 def _byte(v, d):
     q = int(math.floor(v * 255.0 + 0.5 + d * 0.9))
     return 0 if q < 0 else 255 if q > 255 else q
+
+
+def sd_polygon(px, py, points):
+    """Signed distance to a closed polygon given as [(x, y), ...] (any winding)."""
+    best = float("inf")
+    inside = False
+    n = len(points)
+    for i in range(n):
+        ax, ay = points[i]
+        bx, by = points[i - 1]
+        ex, ey = bx - ax, by - ay
+        wx, wy = px - ax, py - ay
+        length2 = ex * ex + ey * ey
+        h = clamp01((wx * ex + wy * ey) / length2) if length2 else 0.0
+        dx, dy = wx - ex * h, wy - ey * h
+        d2 = dx * dx + dy * dy
+        if d2 < best:
+            best = d2
+        # crossing test for the inside flag
+        if (ay > py) != (by > py) and px < ax + (py - ay) * ex / ey:
+            inside = not inside
+    d = math.sqrt(best)
+    return -d if inside else d
+
+
+def reflect_below(canvas, horizon, darken, tint, ripple, seed=0):
+    """Mirror the picture above `horizon` into the rows below it, like still water:
+    each row is shifted sideways by a small ripple and darkened towards the bottom."""
+    w, h = canvas.width, canvas.height
+    r, g, b = canvas.r[:], canvas.g[:], canvas.b[:]
+    for y in range(horizon, h):
+        depth = (y - horizon) / float(max(1, h - horizon))
+        src_y = 2 * horizon - y - 1
+        if src_y < 0:
+            src_y = 0
+        shift = ripple * (1.0 + depth * 2.0) * (0.6 * math.sin(y * 0.3 + seed) + 0.4 * math.sin(y * 0.11 + 2.0 * seed))
+        k = darken * (1.0 - 0.35 * depth) / 3.0
+        row = src_y * w
+        for x in range(w):
+            i = y * w + x
+            sr = sg = sb = 0.0
+            for spread in (-1.5, 0.0, 1.5):  # a little horizontal blur
+                sx = int(x + shift + spread * (1.0 + depth))
+                j = row + (0 if sx < 0 else w - 1 if sx >= w else sx)
+                sr += r[j]
+                sg += g[j]
+                sb += b[j]
+            canvas.r[i] = sr * k * tint[0]
+            canvas.g[i] = sg * k * tint[1]
+            canvas.b[i] = sb * k * tint[2]
+            canvas.a[i] = 1.0

@@ -37,6 +37,19 @@ def fbm(x, y, seed, octaves=4, gain=0.5):
     return total / norm
 
 
-def ridge_line(x, seed, scale, octaves=5):
-    """A 1-D fractal profile in 0..1 along x, for hills and mountain ridges."""
-    return fbm(x / scale, 0.5, seed, octaves)
+def ridge_line(x, seed, scale, octaves=5, contrast=2.2):
+    """A 1-D fractal profile along x, for hills and mountain ridges: about 0..1, the
+    noise's narrow middle range stretched by `contrast`."""
+    return (fbm(x / scale, 0.5, seed, octaves) - 0.5) * contrast + 0.5
+
+
+def mountain_line(x, seed, scale, octaves=6):
+    """A 1-D profile in 0..1 with sharp peaks: octaves of folded noise, for mountains."""
+    total, amplitude, norm, f = 0.0, 1.0, 0.0, 1.0
+    for o in range(octaves):
+        n = value_noise(x / scale * f, 0.5 + o * 7.0, seed + o * 131)
+        total += amplitude * (1.0 - abs(2.0 * n - 1.0))
+        norm += amplitude
+        amplitude *= 0.5
+        f *= 2.1
+    return (total / norm - 0.35) * 1.8

@@ -122,6 +122,15 @@ def _pad(bus):
                 bus.add(c * chord_len, tone, gl * 0.045, gr * 0.045)
 
 
+def _fade_tail(samples, seconds):
+    """Bring the end of a sound smoothly to zero so that cutting it off makes no click."""
+    n = min(len(samples), seconds_to_samples(seconds))
+    start = len(samples) - n
+    for i in range(n):
+        samples[start + i] *= 0.5 + 0.5 * math.cos(math.pi * (i + 1) / n)
+    return samples
+
+
 def _pluck(freq, count, decay):
     out = [0.0] * count
     w = 2.0 * math.pi * freq / RATE
@@ -131,7 +140,7 @@ def _pluck(freq, count, decay):
         x = w * i
         out[i] = (math.sin(x) + 0.28 * math.sin(2.0 * x) * math.exp(-i / (0.08 * RATE))
                   + 0.08 * math.sin(3.0 * x)) * env
-    return out
+    return _fade_tail(out, 0.15)
 
 
 def _arpeggio(bus):
@@ -170,7 +179,7 @@ def _bass(bus):
                 env = 0.75 * math.exp(-(i - hold) / (0.03 * RATE))
             x = w * i
             out[i] = (math.sin(x) + 0.25 * math.sin(2.0 * x) + 0.06 * math.sin(3.0 * x)) * env
-        return out
+        return _fade_tail(out, 0.05)
 
     for bar in range(BARS):
         _, root, fifth = CHORDS[bar // 2]
@@ -184,7 +193,7 @@ def _bells(bus):
     beat = seconds_to_samples(BEAT)
     for bar, pos, note, beats in MELODY:
         freq = frequency(note)
-        count = seconds_to_samples(beats * BEAT + 2.0)
+        count = seconds_to_samples(beats * BEAT + 3.0)
         out = [0.0] * count
         w = 2.0 * math.pi * freq / RATE
         for i in range(count):
@@ -195,7 +204,7 @@ def _bells(bus):
                             + 0.12 * math.sin(3.01 * x) * math.exp(-t / 0.25)
                             + 0.06 * math.sin(4.2 * x) * math.exp(-t / 0.1))
         gl, gr = _pan(0.15)
-        bus.add((bar * 4 + pos) * beat, out, gl * 0.13, gr * 0.13)
+        bus.add((bar * 4 + pos) * beat, _fade_tail(out, 0.8), gl * 0.13, gr * 0.13)
 
 
 def _drums(bus, rng):
@@ -208,6 +217,7 @@ def _drums(bus, rng):
         freq = 48.0 + 70.0 * math.exp(-t / 0.03)
         phase += 2.0 * math.pi * freq / RATE
         kick[i] = math.sin(phase) * math.exp(-t / 0.11) * min(1.0, i / 40.0)
+    _fade_tail(kick, 0.08)
     shaker_len = seconds_to_samples(0.09)
     shakers = []
     for _ in range(4):

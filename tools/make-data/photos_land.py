@@ -86,7 +86,7 @@ def waves():
     c = Canvas(w, h)
     sky = [(0.0, hx("f6e7cf")), (0.7, hx("f4cfae")), (1.0, hx("efb99a"))]
     c.paint(lambda px, py: ramp(sky, py / 130.0))
-    c.glow(455, 72, 120, hx("ffdcb8"), 0.35)
+    c.glow(455, 72, 120, hx("ffc9a0"), 0.18)
     c.circle(455, 72, 30, hx("f0846b"))
 
     colours = [hx("a9d3dc"), hx("7fb8c9"), hx("5a98b4"), hx("3d7a9f"), hx("2a5f86"),

@@ -4,7 +4,7 @@ surroundings (a glowing star and a ringed planet) that let lower layers show thr
 import math
 import random
 
-from canvas import Canvas, clamp01, hex_colour as hx, mix, ramp, sd_polygon, sd_segment, smoothstep
+from canvas import Canvas, clamp01, hex_colour as hx, mix, ramp, sd_polygon, smoothstep
 from noise import fbm
 
 

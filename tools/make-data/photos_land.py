@@ -3,8 +3,7 @@
 import math
 import random
 
-from canvas import (Canvas, clamp01, hex_colour as hx, mix, ramp, reflect_below, sd_circle, sd_segment,
-                    smoothstep)
+from canvas import Canvas, clamp01, hex_colour as hx, mix, ramp, reflect_below, sd_circle, smoothstep
 from noise import fbm, mountain_line, ridge_line
 
 

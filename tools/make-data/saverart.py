@@ -3,7 +3,7 @@ states, the live-picture placeholder and the three replay placeholders."""
 
 import math
 
-from canvas import Canvas, clamp01, hex_colour, mix, ramp, sd_box, sd_circle, sd_segment, smoothstep
+from canvas import Canvas, clamp01, hex_colour, mix, sd_box, sd_circle
 from font import draw_text, draw_text_centred, text_size
 from noise import fbm, value_noise
 

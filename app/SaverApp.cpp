@@ -56,6 +56,11 @@ int SaverApp::Run(const std::vector<std::string>& arguments) {
     return ExitInstance();
 }
 
+BOOL SaverApp::OnIdle(int32_t count) {
+    if (saverWindow) saverWindow->RenderRequestedFrame();
+    return EventLoop::BaseOnIdle(count);
+}
+
 int SaverApp::ExitInstance() {
     if (powerAction != 2 && powerAction != 3) return quitCode_;
     const PowerTransition transition =

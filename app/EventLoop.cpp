@@ -104,6 +104,7 @@ bool EventLoop::RunUntil(uint64_t limitMs) {
         }
         // Everything that is waiting is dispatched before the next idle pass.
         do {
+            if (clock_.NowMilliseconds() > limitMs) return false;
             Message message;
             if (!GetMessage(message)) return true;
             Dispatch(message);

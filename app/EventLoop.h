@@ -62,9 +62,10 @@ public:
 
     // Runs until the quit message; returns its exit code.
     int Run();
-    // Runs until the quit message (true) or until the clock has reached `limitMs` with
-    // nothing left to dispatch and the idle passes done (false). With a virtual clock
-    // this plays exactly the events and timers due up to `limitMs`.
+    // Runs until the quit message (true), or (false) until the clock has reached
+    // `limitMs` with nothing left to dispatch and the idle passes done, or has passed
+    // `limitMs` (what is still waiting then stays for the next run). With a virtual
+    // clock this plays exactly the events and timers due up to `limitMs`.
     bool RunUntil(uint64_t limitMs);
 
     bool QuitReceived() const { return quitReceived_; }

@@ -68,6 +68,8 @@ public:
     // clock this plays exactly the events and timers due up to `limitMs`.
     bool RunUntil(uint64_t limitMs);
 
+    // The quit message is waiting / has been taken (the loop has ended).
+    bool QuitPosted() const { return quitPosted_; }
     bool QuitReceived() const { return quitReceived_; }
     int ExitCode() const { return exitCode_; }
 

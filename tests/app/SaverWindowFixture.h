@@ -75,6 +75,7 @@ protected:
     // Dispatches what is waiting now (a posted WM_CLOSE closes the window).
     void Pump() { loop.RunUntil(clock.NowMilliseconds()); }
     bool TimerSet(UINT id) { return loop.Timers().IsSet(hwnd(), id); }
+    bool TimerSetOn(SaverWindow& w, UINT id) { return loop.Timers().IsSet(w.GetSafeHwnd(), id); }
 
     CallLog log;
     VirtualClock clock;

@@ -1,6 +1,17 @@
 # Real Linux backends, one target each, and the executables that put them together.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
+# X11: the launcher window looked up by title and iconified.
+lumo_glob(X11_SOURCES platform/x11)
+add_library(lumo_x11 STATIC ${X11_SOURCES})
+target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11)
+
+# SDL2: the saver window, its events and the end signals.
+lumo_glob(SDL_SOURCES platform/sdl)
+add_library(lumo_sdl STATIC ${SDL_SOURCES})
+target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11 Threads::Threads)
 
 # logind over D-Bus: privilege and power transition.
 lumo_glob(DBUS_SOURCES platform/dbus)

@@ -16,7 +16,15 @@ SceneEngine::SceneEngine(SceneEnvironment environment)
 
 SceneEngine::~SceneEngine() {
     sceneReader.Close();
-    // The compositor's objects go before the device they were made on.
+    // The compositor's objects go before the device they were made on: the video quads
+    // (each with its vertex buffer and any texture), the camera capture, the layer table
+    // with its textures, then the device and the adapter.
+    for (auto& quad : videoQuads) quad.reset();
+    // The camera capture object is destroyed here once it exists.
+    layers.reset();
+    buttonPictures.Release();
+    device.reset();
+    direct3D.reset();
     musicPlayer.reset();
     if (g_instance == this) g_instance = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class GraphicsSystem;
 class HostPath;
 
 struct SceneEnvironment {
@@ -11,4 +12,7 @@ struct SceneEnvironment {
     const HostPath* paths = nullptr;
     // Seconds of calendar time that seed "random" (the storyboard's --seed fixes it).
     std::function<unsigned int()> randomSeed;
+    // Makes the drawing device (InitDevice); null when no drawing library is there.
+    // Must outlive the engine.
+    GraphicsSystem* graphics = nullptr;
 };

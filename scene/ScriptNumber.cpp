@@ -1,6 +1,7 @@
 #include "scene/ScriptNumber.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -73,4 +74,10 @@ float NarrowToFloat(double value) {
     if (value < -static_cast<double>(std::numeric_limits<float>::max()))
         return -std::numeric_limits<float>::max();
     return static_cast<float>(value);
+}
+
+int32_t TruncToInt32(double value) {
+    const double truncated = std::trunc(value);
+    if (!(truncated >= -2147483648.0 && truncated <= 2147483647.0)) return INT32_MIN;
+    return static_cast<int32_t>(truncated);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Reads the longest leading part of `text` that forms a decimal number: optional
@@ -19,3 +20,7 @@ size_t ScriptNumberLength(std::string_view text);
 // `value` as the nearest 32-bit float, rounding to nearest as the hardware does: values
 // beyond the float range become infinities instead of undefined behaviour.
 float NarrowToFloat(double value);
+
+// `value` truncated toward zero as a 32-bit integer. A value outside the range, or NaN,
+// gives INT32_MIN, the processor's "integer indefinite", instead of undefined behaviour.
+int32_t TruncToInt32(double value);

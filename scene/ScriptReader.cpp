@@ -211,8 +211,10 @@ void ScriptReader::HandleSceneKey(const Line& line, bool& exhausted, bool& rando
         effect = EffectOf(line.value);
     } else if (k == "script") {
         name = line.value;
+        nameGiven = true;
     } else if (k == "continue") {
         name = line.value;
+        nameGiven = true;
         flag = 1;
         exhausted = false;
     } else if (k == "random") {
@@ -230,6 +232,7 @@ void ScriptReader::HandleSceneKey(const Line& line, bool& exhausted, bool& rando
         std::srand(seedSource_ ? seedSource_() : 1u);
         const int pick = std::rand() % static_cast<int>(candidates.size());
         name = candidates[static_cast<size_t>(pick)];
+        nameGiven = true;
         flag = 1;
         exhausted = false;
     }
@@ -266,6 +269,7 @@ void ScriptReader::HandleObjectKey(const Line& line) {
         flag = 1;
     } else if (k == "source") {
         name = line.value;
+        nameGiven = true;
     } else if (k == "time") {
         time = ParseNumber(line.text, line.key);
     } else if (k == "srot") {

@@ -49,6 +49,8 @@ public:
     bool OpenHostFile(const std::string& hostPath);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
+    // True once ReadLine has met the end of the open file.
+    bool AtEnd() const { return atEnd_; }
 
     // The next line without its line end; false at the end of the file or with no file.
     // CR LF and LF end a line, a Ctrl-Z byte ends the file, a NUL byte ends the line's
@@ -101,6 +103,9 @@ public:
     float wait = 0.0f;
     std::string name;
     int32_t flag = 0;
+    // Whether any line has written `name` since the reader was made (an empty value
+    // counts); the resets leave it, like `name`.
+    bool nameGiven = false;
 
 private:
     struct Line {

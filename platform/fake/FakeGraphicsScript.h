@@ -1,0 +1,46 @@
+// What the fake drawing objects answer, and the record they keep of what they were asked.
+// Shared by the fake system, adapter, device, textures and vertex buffers. Main thread,
+// except the texture lock counters.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/GraphicsTypes.h"
+
+struct FakeDrawCall {
+    std::string call;     // "DrawPrimitiveUP" or "DrawPrimitive"
+    uint32_t primitive;   // D3DPT_*
+    std::string texture;  // name of the texture bound at the draw, "none" when none
+    std::vector<uint8_t> vertexBytes;  // the vertices drawn, as the device read them
+};
+
+struct FakeGraphicsScript {
+    // Answers.
+    bool createReturnsNull = false;
+    HRESULT displayModeResult = S_OK;
+    D3DFORMAT displayFormat = D3DFMT_X8R8G8B8;
+    HRESULT hardwareDeviceResult = S_OK;
+    HRESULT softwareDeviceResult = S_OK;
+    BOOL clientRectKnown = TRUE;
+    RECT clientRect{0, 0, 1024, 768};
+    HRESULT clearResult = S_OK;
+    HRESULT presentResult = S_OK;
+    std::map<uint32_t, HRESULT> transformResults;  // by D3DTS_* value; S_OK when absent
+    int vertexBuffersAllowed = -1;                 // creations that succeed; -1 any number
+    bool vertexBufferLockFails = false;
+
+    // Record, in call order: "Clear 3 ff000000 1 0", "SetTexture 0 normal", ...
+    std::vector<std::string> calls;
+    std::vector<FakeDrawCall> draws;
+    std::map<uint32_t, uint32_t> renderStates;
+    std::map<uint32_t, uint32_t> stageStates;  // stage 0
+    std::map<uint32_t, D3DMATRIX> transforms;
+    uint32_t vertexFormat = 0;
+    int texturesAlive = 0;
+    int fileTexturesCreated = 0;
+    std::atomic<int> textureLocks{0};
+};

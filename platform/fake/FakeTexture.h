@@ -1,0 +1,33 @@
+// A texture of the fake device: a name for the records, a level description, and a
+// lockable texel buffer.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/GraphicsDevice.h"
+
+struct FakeGraphicsScript;
+
+class FakeTexture final : public Texture {
+public:
+    FakeTexture(FakeGraphicsScript& script, std::string name, uint32_t width, uint32_t height, bool lockable);
+    ~FakeTexture() override;
+
+    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) override;
+    HRESULT UnlockRect(uint32_t level) override;
+
+    const std::string& Name() const { return name_; }
+    // Texel (x, y) as last written.
+    uint32_t Texel(uint32_t x, uint32_t y) const;
+
+private:
+    FakeGraphicsScript& script_;
+    std::string name_;
+    uint32_t width_, height_;
+    bool lockable_;
+    std::vector<uint32_t> texels_;
+    std::mutex mutex_;
+};

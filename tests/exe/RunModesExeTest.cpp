@@ -1,0 +1,84 @@
+// The saver executable's run modes, as the screen-saver machinery starts it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/posix/FlockInstanceLock.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs lumo-brivane with `arguments` and a private runtime folder.
+Result RunSaver(const std::string& runtimeDir, const std::string& arguments) {
+    const std::string command = "XDG_RUNTIME_DIR='" + runtimeDir + "' timeout 20 " + LUMO_BINARY_DIR +
+                                "/lumo-brivane " + arguments + " 2>&1 >/dev/null";
+    Result result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.errors += buffer.data();
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(RunModesExeTest, PreviewEndsAtOnceAndSilently) {
+    TempDir runtime;
+    for (const char* mode : {"/p", "/P 1234", "-p"}) {
+        const Result r = RunSaver(runtime.Path(), mode);
+        EXPECT_EQ(r.status, 0) << mode;
+        EXPECT_EQ(r.errors, "") << mode;
+    }
+}
+
+TEST(RunModesExeTest, UnknownModeEndsWithAOneLineReason) {
+    TempDir runtime;
+    const Result r = RunSaver(runtime.Path(), "/a");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.errors.find("unknown mode \"/a\""), std::string::npos) << r.errors;
+}
+
+TEST(RunModesExeTest, UnusableOptionsExitWithStatusTwo) {
+    TempDir runtime;
+    EXPECT_EQ(RunSaver(runtime.Path(), "s --window 12").status, 2);
+    EXPECT_EQ(RunSaver(runtime.Path(), "--frobnicate").status, 2);
+    EXPECT_EQ(RunSaver(runtime.Path(), "--data-dir").status, 2);
+}
+
+TEST(RunModesExeTest, SecondCopyEndsWhileTheFirstHoldsTheLock) {
+    TempDir runtime;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        FlockInstanceLock lock(runtime.Path());
+        const char ok = lock.Acquire("LUMO Brivane Screen Saver") ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    // Settings mode would open a dialog; the second copy must end before looking.
+    const Result r = RunSaver(runtime.Path(), "--verbose");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.errors.find("another copy is running"), std::string::npos) << r.errors;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const Result after = RunSaver(runtime.Path(), "/p --verbose");
+    EXPECT_EQ(after.errors.find("another copy is running"), std::string::npos) << after.errors;
+}
+
+}  // namespace

@@ -18,8 +18,8 @@ lumo_glob(DBUS_SOURCES platform/dbus)
 add_library(lumo_dbus STATIC ${DBUS_SOURCES})
 target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE PkgConfig::GIO)
 
-add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus)
+add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
                            LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
 install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

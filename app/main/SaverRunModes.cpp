@@ -10,7 +10,6 @@
 #include "app/main/NoMusicPlayerFactory.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
-#include "platform/x11/X11LauncherWindow.h"
 
 // Everything saver mode runs on, made when saver mode starts.
 struct SaverRunModes::Saver {
@@ -43,8 +42,8 @@ void SaverRunModes::RunSettingsDialog() {
 }
 
 void SaverRunModes::MinimizeWindowByTitle(const std::string& utf8Title) {
-    // The launcher is looked up before the saver's own window system starts.
-    X11LauncherWindow::MinimizeByTitle(utf8Title);
+    // Saver mode starts here: the window system comes up with the launcher lookup.
+    StartWindowSystem().windows.MinimizeWindowByTitle(utf8Title);
 }
 
 SaverRunModes::Saver& SaverRunModes::StartWindowSystem() {

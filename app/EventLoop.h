@@ -9,26 +9,13 @@
 #include <deque>
 #include <vector>
 
+#include "app/IdleHandler.h"
+#include "app/MessageTarget.h"
 #include "app/TimerQueue.h"
 #include "app/WindowMessages.h"
 #include "platform/Clock.h"
 
 class WindowSystem;
-
-// A window's message handler.
-class MessageTarget {
-public:
-    virtual ~MessageTarget() = default;
-    virtual LRESULT WindowProc(const Message& message) = 0;
-};
-
-// Called when the queue is empty. `count` is 0 for the first call after a message,
-// then 1, 2, ...; return TRUE to be called again before the loop waits.
-class IdleHandler {
-public:
-    virtual ~IdleHandler() = default;
-    virtual BOOL OnIdle(int32_t count) = 0;
-};
 
 class EventLoop {
 public:

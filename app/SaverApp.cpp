@@ -1,5 +1,7 @@
 #include "app/SaverApp.h"
 
+#include "app/EventLoop.h"
+
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/EventLoop.h"
+#include "app/IdleHandler.h"
 #include "platform/InstanceLock.h"
 #include "platform/PowerSystem.h"
 #include "platform/WinTypes.h"

@@ -9,24 +9,9 @@
 
 #include "app/EventLoop.h"
 #include "app/SaverApp.h"
+#include "app/SaverWindowServices.h"
 #include "app/WindowMessages.h"
 #include "platform/WinTypes.h"
-
-class MusicPlayerFactory;
-class PowerPolicy;
-class SceneEngineOperations;
-class SettingsReader;
-class WindowSystem;
-
-// What the saver window works with; every object must outlive the window.
-struct SaverWindowServices {
-    WindowSystem& windows;
-    EventLoop& loop;
-    SceneEngineOperations& engine;
-    PowerPolicy& power;
-    SettingsReader& settings;
-    MusicPlayerFactory& music;
-};
 
 class SaverWindow final : public SaverModeWindow, public MessageTarget {
 public:

@@ -254,3 +254,49 @@ TEST(SdlTryingOutWindow, ANormalWindowOfTheAskedSizeIsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets an environment variable (or removes it, for null) for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+TEST(SdlWithoutDisplay, DriversThatShowNothingAreRefusedUnlessAskedFor) {
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    SystemClock clock;
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        SdlWindowSystem windows(clock);
+        if (windows.Ready()) GTEST_SKIP() << "this machine has a display SDL can use without X11";
+        EXPECT_FALSE(windows.InitError().empty());
+        int32_t w = -1, h = -1;
+        windows.GetScreenSize(w, h);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(windows.CreateSaverWindow("LUMO Brivane screen saver", 1024, 768), nullptr);
+    }
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+        SdlWindowSystem windows(clock);
+        EXPECT_TRUE(windows.Ready()) << windows.InitError();
+    }
+}
+
+}  // namespace

@@ -24,3 +24,17 @@ target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}
                            LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
 install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo-brivane)
+
+# Picture files into BGRA: BMP through SDL, JPEG through libjpeg-turbo, PNG through libpng.
+find_package(JPEG REQUIRED)
+find_package(PNG REQUIRED)
+lumo_glob(IMAGE_SOURCES platform/image)
+add_library(lumo_image STATIC ${IMAGE_SOURCES})
+target_include_directories(lumo_image PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(lumo_image PRIVATE PkgConfig::SDL2 JPEG::JPEG PNG::PNG)
+
+# The drawing device on OpenGL through an SDL context; entry points come from the
+# context, so no GL library is linked.
+lumo_glob(GL_SOURCES platform/gl)
+add_library(lumo_gl STATIC ${GL_SOURCES})
+target_link_libraries(lumo_gl PUBLIC lumo_core PRIVATE lumo_image PkgConfig::SDL2)

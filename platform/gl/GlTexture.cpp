@@ -1,0 +1,77 @@
+#include "platform/gl/GlTexture.h"
+
+#include <SDL_opengl.h>
+
+#include "platform/gl/GlContext.h"
+#include "platform/image/Picture.h"
+
+GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height)
+    : context_(std::move(context)), width_(width), height_(height), lockable_(true),
+      texels_(static_cast<size_t>(width) * height, 0u), dirty_(true) {}
+
+GlTexture::GlTexture(std::shared_ptr<GlContext> context, const Picture& picture)
+    : context_(std::move(context)), width_(picture.width), height_(picture.height), lockable_(false) {
+    context_->MakeCurrent();
+    const GlApi& gl = context_->Api();
+    gl.GenTextures(1, &name_);
+    gl.BindTexture(GL_TEXTURE_2D, name_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<int>(width_), static_cast<int>(height_), 0, GL_BGRA,
+                  GL_UNSIGNED_INT_8_8_8_8_REV, picture.pixels.data());
+}
+
+GlTexture::~GlTexture() { context_->ForgetTexture(this, name_); }
+
+HRESULT GlTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
+    if (level != 0 || !desc) return D3DERR_INVALIDCALL;
+    desc->Format = D3DFMT_A8R8G8B8;
+    desc->Usage = 0;
+    desc->Pool = D3DPOOL_MANAGED;
+    desc->Size = width_ * height_ * 4;
+    desc->Width = width_;
+    desc->Height = height_;
+    return S_OK;
+}
+
+HRESULT GlTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked) {
+    if (level != 0 || !locked || !lockable_) return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (locked_) return D3DERR_INVALIDCALL;
+    locked_ = true;
+    locked->pBits = texels_.data();
+    locked->Pitch = static_cast<int32_t>(width_ * 4);
+    return S_OK;
+}
+
+HRESULT GlTexture::UnlockRect(uint32_t level) {
+    if (level != 0 || !lockable_) return D3DERR_INVALIDCALL;
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    dirty_ = true;
+    return S_OK;
+}
+
+unsigned int GlTexture::PrepareForDrawing() {
+    const GlApi& gl = context_->Api();
+    const bool created = name_ == 0;
+    if (created) {
+        gl.GenTextures(1, &name_);
+        gl.BindTexture(GL_TEXTURE_2D, name_);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<int>(width_), static_cast<int>(height_), 0, GL_BGRA,
+                      GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    } else {
+        gl.BindTexture(GL_TEXTURE_2D, name_);
+    }
+    if (lockable_) {
+        // While the other thread holds the lock, the texels of its last unlock are drawn.
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (dirty_ && !locked_) {
+            gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<int>(width_), static_cast<int>(height_), GL_BGRA,
+                             GL_UNSIGNED_INT_8_8_8_8_REV, texels_.data());
+            dirty_ = false;
+        }
+    }
+    return name_;
+}

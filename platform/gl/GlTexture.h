@@ -1,0 +1,44 @@
+// A texture of the OpenGL device. A lockable texture keeps its texels in memory under a
+// mutex: LockRect and UnlockRect may come from another thread, and the main thread
+// uploads changed texels right before drawing. A texture made from a picture file is
+// uploaded once and cannot be locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/GraphicsDevice.h"
+
+class GlContext;
+struct Picture;
+
+class GlTexture final : public Texture {
+public:
+    // A lockable texture of `width` x `height` texels, all transparent black. Any thread:
+    // it makes no GL call.
+    GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height);
+    // A texture holding `picture`, uploaded now. Main thread.
+    GlTexture(std::shared_ptr<GlContext> context, const Picture& picture);
+    ~GlTexture() override;
+
+    HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) override;
+    HRESULT UnlockRect(uint32_t level) override;
+
+    // The GL texture with the latest unlocked texels, made and uploaded as needed. Main
+    // thread.
+    unsigned int PrepareForDrawing();
+
+private:
+    std::shared_ptr<GlContext> context_;
+    const uint32_t width_, height_;
+    const bool lockable_;
+    unsigned int name_ = 0;
+
+    std::mutex mutex_;  // guards the members below
+    std::vector<uint32_t> texels_;
+    bool locked_ = false;
+    bool dirty_ = false;
+};

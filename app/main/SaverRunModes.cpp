@@ -8,15 +8,26 @@
 #include "app/main/DefaultSettingsReader.h"
 #include "app/main/NoIdlePowerPolicy.h"
 #include "app/main/NoMusicPlayerFactory.h"
+#include "platform/gl/GlGraphicsSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
+
+namespace {
+
+// The engine's environment with the OpenGL drawing library.
+SceneEnvironment WithGraphics(SceneEnvironment environment, GraphicsSystem* graphics) {
+    environment.graphics = graphics;
+    return environment;
+}
+
+}  // namespace
 
 // Everything saver mode runs on, made when saver mode starts.
 struct SaverRunModes::Saver {
     Saver(const Options& options, const SceneEnvironment& environment)
         : windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
-          engine(environment),
+          engine(WithGraphics(environment, &graphics)),
           power(options.verbose),
           music(options.verbose),
           services{windows, loop, engine, power, settings, music} {}
@@ -24,6 +35,7 @@ struct SaverRunModes::Saver {
     SystemClock clock;
     SdlWindowSystem windows;
     EventLoop loop;
+    GlGraphicsSystem graphics;
     SceneEngineHost engine;
     NoIdlePowerPolicy power;
     DefaultSettingsReader settings;
@@ -59,8 +71,6 @@ std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app)
             std::fprintf(stderr, "lumo-brivane: no display: %s\n", saver.windows.InitError().c_str());
         return nullptr;
     }
-    if (options_.verbose && !environment_.graphics)
-        std::fprintf(stderr, "lumo-brivane: no drawing device: this build has no OpenGL backend\n");
     auto window = std::make_unique<SaverWindow>(app, saver.services);
     saver.window = window.get();
     return window;

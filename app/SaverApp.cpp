@@ -1,5 +1,7 @@
 #include "app/SaverApp.h"
 
+#include "app/EventLoop.h"
+
 namespace {
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -54,6 +56,11 @@ BOOL SaverApp::InitInstance(const std::vector<std::string>& arguments) {
 int SaverApp::Run(const std::vector<std::string>& arguments) {
     if (InitInstance(arguments) && saverWindow) quitCode_ = modes_.RunMessageLoop();
     return ExitInstance();
+}
+
+BOOL SaverApp::OnIdle(int32_t count) {
+    if (saverWindow) saverWindow->RenderRequestedFrame();
+    return EventLoop::BaseOnIdle(count);
 }
 
 int SaverApp::ExitInstance() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/IdleHandler.h"
 #include "platform/InstanceLock.h"
 #include "platform/PowerSystem.h"
 #include "platform/WinTypes.h"
@@ -21,6 +22,8 @@ public:
     virtual BOOL StartSaver() = 0;
     // The idle action of the power scheme, as the start-up stored it.
     virtual int32_t PowerAction() const = 0;
+    // The idle pass: draws the frame the frame timer asked for, if one is due.
+    virtual void RenderRequestedFrame() = 0;
 };
 
 // The components the run modes reach. The executable wires each to its real backend.
@@ -40,7 +43,7 @@ public:
     virtual int RunMessageLoop() = 0;
 };
 
-class SaverApp {
+class SaverApp : public IdleHandler {
 public:
     // The name of the single-instance lock.
     static constexpr const char* kMutexName = "LUMO Brivane Screen Saver";
@@ -50,7 +53,7 @@ public:
     enum class Mode { None, AlreadyRunning, Settings, Preview, Saver, Unknown };
 
     SaverApp(InstanceLock& lock, PowerSystem& power, RunModes& modes);
-    virtual ~SaverApp();
+    ~SaverApp() override;
 
     // `arguments` are the command-line arguments after the program name, options
     // already taken out. TRUE lets the message loop run.
@@ -59,6 +62,9 @@ public:
     int ExitInstance();
     // InitInstance, the message loop when a saver window runs, then ExitInstance.
     int Run(const std::vector<std::string>& arguments);
+    // The idle pass of the message loop: the saver window's requested frame, then the
+    // loop's own idle housekeeping.
+    BOOL OnIdle(int32_t count) override;
 
     // Stores the action to perform at exit; the saver window calls it while it is
     // destroyed.

@@ -1,18 +1,23 @@
 # Real Linux backends, one target each, and the executables that put them together.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
+# X11: the launcher window looked up by title and iconified.
+lumo_glob(X11_SOURCES platform/x11)
+add_library(lumo_x11 STATIC ${X11_SOURCES})
+target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11)
+
+# SDL2: the saver window, its events and the end signals.
+lumo_glob(SDL_SOURCES platform/sdl)
+add_library(lumo_sdl STATIC ${SDL_SOURCES})
+target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11 Threads::Threads)
 
 # logind over D-Bus: privilege and power transition.
 lumo_glob(DBUS_SOURCES platform/dbus)
 add_library(lumo_dbus STATIC ${DBUS_SOURCES})
 target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE PkgConfig::GIO)
 
-add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus)
-target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
-                           LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
-install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo-brivane)
 
 # Picture files into BGRA: BMP through SDL, JPEG through libjpeg-turbo, PNG through libpng.
 find_package(JPEG REQUIRED)
@@ -27,3 +32,10 @@ target_link_libraries(lumo_image PRIVATE PkgConfig::SDL2 JPEG::JPEG PNG::PNG)
 lumo_glob(GL_SOURCES platform/gl)
 add_library(lumo_gl STATIC ${GL_SOURCES})
 target_link_libraries(lumo_gl PUBLIC lumo_core PRIVATE lumo_image PkgConfig::SDL2)
+
+add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl)
+target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
+                           LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
+install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo-brivane)

@@ -65,6 +65,10 @@ public:
     // half of the camera start.
     HRESULT PrepareVideoQuads();
 
+    // Builds and runs the capture graph of the camera and sets cameraRunning; a failure
+    // leaves the saver without live video.
+    HRESULT StartCamera();
+
     // Starts the show: sets up the view, opens the top scene script and applies the
     // blocks due at 0. E_FAIL when the top scene script cannot be opened; the view's
     // error when it fails.

@@ -10,8 +10,12 @@
 #include "app/DataDirectory.h"
 #include "app/SaverApp.h"
 #include "app/main/CommandLine.h"
+#include "app/main/SaverRunModes.h"
 #include "platform/dbus/LogindPowerSystem.h"
 #include "platform/posix/FlockInstanceLock.h"
+#include "platform/posix/SystemClock.h"
+#include "scene/HostPath.h"
+#include "scene/SceneEnvironment.h"
 
 #ifndef LUMO_UNINSTALLED_DATA
 #define LUMO_UNINSTALLED_DATA ""
@@ -22,21 +26,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose]\n"
     "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n";
-
-// Run modes whose components have not landed yet end with a message saying so.
-class PendingRunModes final : public RunModes {
-public:
-    void RunSettingsDialog() override {
-        std::fprintf(stderr, "lumo-brivane: the settings dialog is not built yet\n");
-    }
-    void MinimizeWindowByTitle(const std::string&) override {}
-    std::unique_ptr<SaverModeWindow> CreateSaverWindow(SaverApp&) override {
-        std::fprintf(stderr, "lumo-brivane: the saver window is not built yet\n");
-        return nullptr;
-    }
-    void SetCapture(SaverModeWindow&) override {}
-    int RunMessageLoop() override { return 0; }
-};
 
 std::string ExecutablePath() {
     char buffer[PATH_MAX];
@@ -69,14 +58,25 @@ int main(int argc, char** argv) {
     const std::string dataDir = FindDataDirectory(sources);
     if (cl.verbose) std::fprintf(stderr, "lumo-brivane: data directory: %s\n", dataDir.empty() ? "(none)" : dataDir.c_str());
 
+    const HostPath paths(dataDir);
+    SceneEnvironment environment;
+    environment.paths = &paths;
+    environment.randomSeed = [] { return static_cast<unsigned int>(SystemClock().CalendarSeconds()); };
+
     FlockInstanceLock lock;
     LogindPowerSystem power;
-    PendingRunModes modes;
+    SaverRunModes::Options options;
+    options.windowWidth = cl.windowWidth;
+    options.windowHeight = cl.windowHeight;
+    options.verbose = cl.verbose;
+    SaverRunModes modes(options, environment);
     SaverApp app(lock, power, modes);
     const int code = app.Run(cl.arguments);
     if (app.LastMode() == SaverApp::Mode::Unknown)
         std::fprintf(stderr, "lumo-brivane: unknown mode \"%s\"\n%s", cl.arguments[0].c_str(), kUsage);
     if (cl.verbose && app.LastMode() == SaverApp::Mode::AlreadyRunning)
         std::fprintf(stderr, "lumo-brivane: another copy is running\n");
+    if (cl.verbose && app.LastMode() == SaverApp::Mode::Saver && !app.saverWindow)
+        std::fprintf(stderr, "lumo-brivane: the saver could not start\n");
     return code;
 }

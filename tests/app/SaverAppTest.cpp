@@ -17,6 +17,7 @@ public:
         return starts_;
     }
     int32_t PowerAction() const override { return action_; }
+    void RenderRequestedFrame() override { log_.push_back("frame"); }
 
 private:
     std::vector<std::string>& log_;

@@ -1,0 +1,87 @@
+#include "app/main/SaverRunModes.h"
+
+#include <cstdio>
+
+#include "app/EventLoop.h"
+#include "app/SaverWindow.h"
+#include "app/SceneEngineHost.h"
+#include "app/main/DefaultSettingsReader.h"
+#include "app/main/NoIdlePowerPolicy.h"
+#include "app/main/NoMusicPlayerFactory.h"
+#include "platform/gl/GlGraphicsSystem.h"
+#include "platform/posix/SystemClock.h"
+#include "platform/sdl/SdlWindowSystem.h"
+
+namespace {
+
+// The engine's environment with the OpenGL drawing library.
+SceneEnvironment WithGraphics(SceneEnvironment environment, GraphicsSystem* graphics) {
+    environment.graphics = graphics;
+    return environment;
+}
+
+}  // namespace
+
+// Everything saver mode runs on, made when saver mode starts.
+struct SaverRunModes::Saver {
+    Saver(const Options& options, const SceneEnvironment& environment)
+        : windows(clock, options.windowWidth, options.windowHeight),
+          loop(clock, windows),
+          engine(WithGraphics(environment, &graphics)),
+          power(options.verbose),
+          music(options.verbose),
+          services{windows, loop, engine, power, settings, music} {}
+
+    SystemClock clock;
+    SdlWindowSystem windows;
+    EventLoop loop;
+    GlGraphicsSystem graphics;
+    SceneEngineHost engine;
+    NoIdlePowerPolicy power;
+    DefaultSettingsReader settings;
+    NoMusicPlayerFactory music;
+    SaverWindowServices services;
+    SaverWindow* window = nullptr;
+};
+
+SaverRunModes::SaverRunModes(const Options& options, SceneEnvironment environment)
+    : options_(options), environment_(std::move(environment)) {}
+
+SaverRunModes::~SaverRunModes() = default;
+
+void SaverRunModes::RunSettingsDialog() {
+    std::fprintf(stderr, "lumo-brivane: the settings dialog is not built yet\n");
+}
+
+void SaverRunModes::MinimizeWindowByTitle(const std::string& utf8Title) {
+    // Saver mode starts here: the window system comes up with the launcher lookup.
+    StartWindowSystem().windows.MinimizeWindowByTitle(utf8Title);
+}
+
+SaverRunModes::Saver& SaverRunModes::StartWindowSystem() {
+    if (!saver_) saver_ = std::make_unique<Saver>(options_, environment_);
+    return *saver_;
+}
+
+std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app) {
+    Saver& saver = StartWindowSystem();
+    app_ = &app;
+    if (!saver.windows.Ready()) {
+        if (options_.verbose)
+            std::fprintf(stderr, "lumo-brivane: no display: %s\n", saver.windows.InitError().c_str());
+        return nullptr;
+    }
+    auto window = std::make_unique<SaverWindow>(app, saver.services);
+    saver.window = window.get();
+    return window;
+}
+
+void SaverRunModes::SetCapture(SaverModeWindow&) {
+    if (saver_ && saver_->window) saver_->windows.CapturePointer(saver_->window->GetSafeHwnd());
+}
+
+int SaverRunModes::RunMessageLoop() {
+    if (!saver_) return 0;
+    saver_->loop.SetIdleHandler(app_);
+    return saver_->loop.Run();
+}

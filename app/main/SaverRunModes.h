@@ -1,0 +1,38 @@
+// The executable's run modes: saver mode on the SDL window system with the real clock,
+// the event loop and the saver window; settings mode until its dialog exists.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/SaverApp.h"
+#include "scene/SceneEnvironment.h"
+
+class SaverRunModes final : public RunModes {
+public:
+    struct Options {
+        int windowWidth = 0;  // a trying-out window of this size; 0: full screen
+        int windowHeight = 0;
+        bool verbose = false;
+    };
+
+    // `environment` is what the scene engine is created with; what it points to must
+    // outlive this object.
+    SaverRunModes(const Options& options, SceneEnvironment environment);
+    ~SaverRunModes() override;
+
+    void RunSettingsDialog() override;
+    void MinimizeWindowByTitle(const std::string& utf8Title) override;
+    std::unique_ptr<SaverModeWindow> CreateSaverWindow(SaverApp& app) override;
+    void SetCapture(SaverModeWindow& window) override;
+    int RunMessageLoop() override;
+
+private:
+    struct Saver;
+    Saver& StartWindowSystem();
+
+    Options options_;
+    SceneEnvironment environment_;
+    std::unique_ptr<Saver> saver_;
+    SaverApp* app_ = nullptr;
+};

@@ -1,0 +1,170 @@
+#include "platform/sdl/SdlWindowSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sdl/SdlEventTranslation.h"
+#include "platform/sdl/SdlNativeWindow.h"
+#include "platform/sdl/SdlSignalWatcher.h"
+#include "platform/x11/X11LauncherWindow.h"
+
+namespace {
+
+// The longest single wait; a wait without deadline goes on in slices of this length.
+constexpr uint64_t kLongestWait = 60000;
+
+}  // namespace
+
+SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_t windowHeight)
+    : clock_(clock), windowWidth_(windowWidth), windowHeight_(windowHeight) {
+    // The end signals are taken by our own watcher: SDL would turn SIGINT and SIGTERM
+    // into a quit event that looks like the window's close request.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The system may still blank or power off the display while the saver runs.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Losing the focus closes the saver; the window is not minimised on the way.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        initError_ = SDL_GetError();
+        return;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a saver there would
+    // run unseen and unstoppable by input. They are used only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        initError_ = "no display to show the saver on";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return;
+    }
+    ready_ = true;
+    signalEvent_ = SDL_RegisterEvents(1);
+    if (signalEvent_ == static_cast<uint32_t>(-1)) signalEvent_ = 0;
+    if (signalEvent_ != 0) signals_ = std::make_unique<SdlSignalWatcher>(signalEvent_);
+}
+
+SdlWindowSystem::~SdlWindowSystem() {
+    signals_.reset();
+    if (window_) DestroyWindow(window_.get());
+    if (arrow_) SDL_FreeCursor(static_cast<SDL_Cursor*>(arrow_));
+    if (ready_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+    if (windowWidth_ > 0 && windowHeight_ > 0) {
+        width = windowWidth_;
+        height = windowHeight_;
+        return;
+    }
+    SDL_DisplayMode mode{};
+    if (ready_ && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    }
+}
+
+HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t width, int32_t height) {
+    if (!ready_ || window_ || width <= 0 || height <= 0) return nullptr;
+    const bool fullScreen = !(windowWidth_ > 0 && windowHeight_ > 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), 0, 0, width, height, flags);
+    if (!sdlWindow) return nullptr;
+    window_ = std::make_unique<NativeWindow>();
+    window_->window = sdlWindow;
+    windowId_ = SDL_GetWindowID(sdlWindow);
+    return window_.get();
+}
+
+void SdlWindowSystem::DestroyWindow(HWND window) {
+    if (!window || window != window_.get()) return;
+    if (window_->window) {
+        SDL_CaptureMouse(SDL_FALSE);
+        SDL_DestroyWindow(window_->window);
+    }
+    window_.reset();
+    windowId_ = 0;
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlWindowSystem::HidePointer() {
+    if (ready_) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void SdlWindowSystem::ShowArrowPointer() {
+    if (!ready_) return;
+    if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (arrow_) SDL_SetCursor(static_cast<SDL_Cursor*>(arrow_));
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlWindowSystem::CapturePointer(HWND window) {
+    // Capture needs the keyboard focus; without it the window still gets the pointer
+    // input over its area.
+    if (window && window == window_.get()) SDL_CaptureMouse(SDL_TRUE);
+}
+
+void SdlWindowSystem::SetTopMost(HWND window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!window || window != window_.get()) return;
+    SDL_Window* w = window_->window;
+    SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
+    // A full-screen window already covers the display; a trying-out window is placed.
+    if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+        SDL_SetWindowPosition(w, x, y);
+        if (width > 0 && height > 0) SDL_SetWindowSize(w, width, height);
+    }
+    SDL_ShowWindow(w);
+    SDL_RaiseWindow(w);
+}
+
+LRESULT SdlWindowSystem::DefaultProcessing(const Message& message) {
+    switch (message.message) {
+    case WM_QUERYENDSESSION:
+    case WM_POWERBROADCAST:
+        return TRUE;
+    case WM_SYSCOMMAND:
+        if (!window_ || message.hwnd != window_.get()) return 0;
+        if (message.wParam == SC_MINIMIZE) SDL_MinimizeWindow(window_->window);
+        else if (message.wParam == SC_MAXIMIZE) SDL_MaximizeWindow(window_->window);
+        else if (message.wParam == SC_RESTORE) SDL_RestoreWindow(window_->window);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void SdlWindowSystem::MinimizeWindowByTitle(const std::string& utf8Title) {
+    X11LauncherWindow::MinimizeByTitle(utf8Title);
+}
+
+void SdlWindowSystem::Translate(const void* event, std::vector<Message>& out) {
+    SdlTranslationTarget target;
+    target.window = window_.get();
+    target.windowId = windowId_;
+    target.signalEvent = signalEvent_;
+    TranslateSdlEvent(*static_cast<const SDL_Event*>(event), target, out);
+}
+
+void SdlWindowSystem::WaitForEvents(uint64_t deadlineMs, std::vector<Message>& out) {
+    if (!ready_) return;
+    const size_t before = out.size();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Translate(&event, out);
+    // Events that mean nothing to the window (a key release, an exposure) wake the wait
+    // but do not end it.
+    while (out.size() == before) {
+        const uint64_t now = clock_.NowMilliseconds();
+        if (now >= deadlineMs) return;
+        const uint64_t wait = std::min(deadlineMs - now, kLongestWait);
+        if (!SDL_WaitEventTimeout(&event, static_cast<int>(wait))) continue;
+        Translate(&event, out);
+        while (SDL_PollEvent(&event)) Translate(&event, out);
+    }
+}

@@ -1,0 +1,41 @@
+// The storyboard's window system: one off-screen OpenGL window of the chosen screen
+// size, no input, and a virtual clock that jumps to each deadline instead of waiting.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/VirtualClock.h"
+#include "platform/WindowSystem.h"
+
+class GlOffscreenWindow;
+
+class HeadlessWindowSystem final : public WindowSystem {
+public:
+    HeadlessWindowSystem(VirtualClock& clock, int32_t width, int32_t height);
+    ~HeadlessWindowSystem() override;
+
+    void GetScreenSize(int32_t& width, int32_t& height) override;
+    HWND CreateSaverWindow(const std::string& utf8Title, int32_t width, int32_t height) override;
+    void DestroyWindow(HWND window) override;
+    void HidePointer() override {}
+    void ShowArrowPointer() override {}
+    void CapturePointer(HWND) override {}
+    void SetTopMost(HWND, int32_t, int32_t, int32_t, int32_t) override {}
+    // A session that may end, a suspend query that is let through; nothing else answers.
+    LRESULT DefaultProcessing(const Message& message) override;
+    // There is no launcher here.
+    void MinimizeWindowByTitle(const std::string&) override {}
+    // No events ever arrive: the clock moves to the deadline.
+    void WaitForEvents(uint64_t deadlineMs, std::vector<Message>& out) override;
+
+    // Why the window could not be made, when it could not.
+    const std::string& Error() const { return error_; }
+
+private:
+    VirtualClock& clock_;
+    int32_t width_;
+    int32_t height_;
+    std::unique_ptr<GlOffscreenWindow> window_;
+    std::string error_;
+};

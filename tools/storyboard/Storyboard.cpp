@@ -149,8 +149,9 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
         if (!ReadFrame(frame.image)) continue;
         WritePng(frame.image, options.outDir + "/frame-" + std::to_string(engine.Ticks()) + ".png");
         frame.caption = Caption(at, window->tickCount);
-        sheet.push_back(std::move(frame));
         ++result.framesWritten;
+        if (!frame.image.IsUniform()) ++result.framesWithContent;
+        sheet.push_back(std::move(frame));
     }
     if (!ended) loop.RunUntil(endMs);
     result.ticks = static_cast<int>(engine.Ticks());

@@ -23,6 +23,7 @@ struct StoryboardResult {
     int exitCode = 0;     // 0 played, 1 could not draw, 2 unusable arguments or top script
     std::string message;  // one line for the user when exitCode is not 0
     int framesWritten = 0;
+    int framesWithContent = 0;  // frames that are not one flat colour
     int ticks = 0;
 };
 

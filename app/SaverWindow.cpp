@@ -66,7 +66,10 @@ BOOL SaverWindow::StartSaver() {
     ApplyScreenLayout();
     if (engine_.LoadSceneScript(layoutClass) == E_FAIL) PostClose();
     // A negative due time reads as a huge period, which the timer holds to its longest.
-    SetTimer(SCENE_TIMER, static_cast<uint32_t>(engine_.NextStepDue()));
+    // A first block with a negative wait is due at once, as the sequencer treats every
+    // block due before the scene time.
+    const int32_t firstDue = engine_.NextStepDue();
+    SetTimer(SCENE_TIMER, firstDue > 0 ? static_cast<uint32_t>(firstDue) : 0u);
     SetTimer(IDLE_TIMER, kIdlePeriod);
 
     int32_t action = 0;

@@ -52,6 +52,13 @@ TEST_F(SaverTimerTest, ZeroAfterTheLoadFiresOnceAtTheShortestPeriod) {
     EXPECT_EQ(engine.advancedAt.size(), 1u);
 }
 
+TEST_F(SaverTimerTest, NegativeDueTimeAfterTheLoadIsDueAtOnce) {
+    engine.loadNextStepDue = -2000;
+    ASSERT_EQ(StartSaverMode(), TRUE);
+    loop.RunUntil(10);
+    EXPECT_EQ(engine.advancedAt, std::vector<double>{0.0});
+}
+
 TEST_F(SaverTimerTest, ASwitchThatResetsTheSceneTimeRestartsTheTickCount) {
     engine.loadNextStepDue = 5000;
     int calls = 0;

@@ -23,7 +23,10 @@ float StepFor(double time) { return time != 0.0 ? NarrowToFloat(1.0 / (time * 20
 void SceneEngine::ApplyObjectFile(std::string name, float offsetX, float offsetY, float effect) {
     if (!layers) return;
     ScriptReader reader(environment_.paths);
-    if (!reader.Open(name)) return;
+    if (!reader.Open(name)) {
+        ReportUnused("object file", name);
+        return;
+    }
     for (int block = 0; block < kMaxObjectBlocks; ++block) {
         if (effect == ScriptReader::kChange) reader.ResetToKeep();
         else reader.ResetToDefaults();
@@ -76,8 +79,10 @@ bool SceneEngine::ApplyObject(ScriptReader& r, float offsetX, float offsetY, flo
         std::snprintf(file, sizeof file, "%s%d.bmp", "\\Still_",
                       static_cast<int>(static_cast<int64_t>(TruncToInt32(layer.stillNumber)) + 1));
         layer.LoadTexture(device.get(), stillDirectory + file, environment_.paths);
+        if (!layer.texture) ReportUnused("still picture", layer.filePath);
     } else if (layer.filePath != path) {
         layer.LoadTexture(device.get(), path, environment_.paths);
+        if (!layer.texture) ReportUnused("picture", path);
     }
 
     layer.SetStartValues(r.salpha, r.wait, NarrowToFloat(r.time), r.sred, r.sgreen, r.sblue, r.srot);

@@ -40,3 +40,10 @@ void SceneEngine::ResolvePath(const std::string& directory, std::string& path) {
         path = directory + path;
     }
 }
+
+void SceneEngine::ReportUnused(const char* what, const std::string& text) const {
+    if (!environment_.report) return;
+    const std::string host = environment_.paths ? environment_.paths->Map(text) : text;
+    environment_.report(std::string("cannot use the ") + what + " " + text +
+                        (host.empty() ? std::string(" (no such place on this machine)") : " (" + host + ")"));
+}

@@ -115,6 +115,8 @@ public:
     bool sceneExhausted = true;
 
 private:
+    // Says why the file named by `text` was not used, when the environment listens.
+    void ReportUnused(const char* what, const std::string& text) const;
     bool PendingIsSwitch() const;
     // Makes the scene script named by the reader's name current; false when it cannot
     // be opened. `reset` false keeps the values the switch block set.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 class GraphicsSystem;
 class HostPath;
@@ -15,4 +16,7 @@ struct SceneEnvironment {
     // Makes the drawing device (InitDevice); null when no drawing library is there.
     // Must outlive the engine.
     GraphicsSystem* graphics = nullptr;
+    // Told, in one line, why a script, object file or picture was not used; null to
+    // stay silent (the saver's default).
+    std::function<void(const std::string&)> report;
 };

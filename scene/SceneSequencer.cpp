@@ -33,7 +33,9 @@ bool SceneEngine::SwitchScript(bool reset) {
     scriptDirectory = slash == std::string::npos ? std::string("\\") : path.substr(0, slash + 1);
     sceneReader.Close();
     if (reset) sceneReader.ResetToDefaults();
-    return sceneReader.Open(path);
+    if (sceneReader.Open(path)) return true;
+    ReportUnused("scene script", path);
+    return false;
 }
 
 void SceneEngine::ApplyPendingBlock() {
@@ -44,7 +46,10 @@ void SceneEngine::ApplyPendingBlock() {
 HRESULT SceneEngine::LoadSceneScript(int32_t layout) {
     const HRESULT hr = SetupView(layout);
     if (FAILED(hr)) return hr;
-    if (!sceneReader.Open(kTopSceneScript)) return E_FAIL;
+    if (!sceneReader.Open(kTopSceneScript)) {
+        ReportUnused("top scene script", kTopSceneScript);
+        return E_FAIL;
+    }
     sceneReader.ParseSceneBlock(sceneExhausted);
     if (sceneReader.wait == 0.0f) {
         for (int passes = 1;; ++passes) {

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     SceneEnvironment environment;
     environment.paths = &paths;
     environment.randomSeed = [] { return static_cast<unsigned int>(SystemClock().CalendarSeconds()); };
+    if (cl.verbose)
+        environment.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); };
 
     FlockInstanceLock lock;
     LogindPowerSystem power;

@@ -90,7 +90,9 @@ TEST_F(SceneEngineHostTest, CameraTexturesAreReleasedPerQuad) {
 }
 
 TEST_F(SceneEngineHostTest, NoDrawingLibraryEndsTheStart) {
-    host = std::make_unique<SceneEngineHost>(SceneEnvironment{environment.paths, nullptr, nullptr});
+    SceneEnvironment withoutDrawing = environment;
+    withoutDrawing.graphics = nullptr;
+    host = std::make_unique<SceneEngineHost>(withoutDrawing);
     services = std::make_unique<SaverWindowServices>(SaverWindowServices{windows, loop, *host, power, settings, music});
     modes = std::make_unique<FixtureRunModes>(*services);
     app = std::make_unique<SaverApp>(lock, powerSystem, *modes);

@@ -244,6 +244,18 @@ TEST_F(ApplyObjectFileTest, WaitBeforeSetStaysWithItsOwnObject) {
     EXPECT_EQ(L(2).wait, 0.0f);  // no other layer's delay is written
 }
 
+TEST_F(ApplyObjectFileTest, UnusedFilesAreReportedWhenSomeoneListens) {
+    std::vector<std::string> lines;
+    environment.report = [&lines](const std::string& line) { lines.push_back(line); };
+    ReadyEngine();
+    engine->ApplyObjectFile(Data("nothing.txt"), 0, 0, kPhoto);
+    Apply(Object(1, "source=gone.bmp\n") + Object(2, "source=D:\\x.bmp\n") + Object(3, "source=pic.bmp\n"), kPhoto);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "cannot use the object file " + Data("nothing.txt") + " (" + dataDir + "/nothing.txt)");
+    EXPECT_EQ(lines[1], "cannot use the picture " + Data("gone.bmp") + " (" + dataDir + "/gone.bmp)");
+    EXPECT_EQ(lines[2], "cannot use the picture D:\\x.bmp (no such place on this machine)");
+}
+
 TEST_F(ApplyObjectFileTest, MissingObjectFileAppliesNothing) {
     ReadyEngine();
     engine->ApplyObjectFile(Data("nothing.txt"), 0, 0, kPhoto);

@@ -119,6 +119,10 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     } else {
         environment.randomSeed = [&clock] { return static_cast<unsigned int>(clock.CalendarSeconds()); };
     }
+    if (options.verbose)
+        environment.report = [](const std::string& line) {
+            std::fprintf(stderr, "lumo-brivane-storyboard: %s\n", line.c_str());
+        };
     SaverWindow* window = nullptr;
     TracingSceneEngine engine(environment, trace.get(), [&window] { return window ? window->tickCount : 0.0f; });
     NoIdlePowerPolicy power(false);

@@ -17,6 +17,7 @@ struct StoryboardOptions {
     std::string outDir;                // frames and storyboard.png; empty: none
     double every = 1.0;                // seconds between frames
     std::string tracePath;             // JSON lines; empty: none
+    bool verbose = false;              // say on standard error what was not used
 };
 
 struct StoryboardResult {

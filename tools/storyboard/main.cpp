@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     app.add_option("--out", options.outDir, "folder for frame-<tick>.png and storyboard.png");
     app.add_option("--every", options.every, "virtual seconds between frames (default 1)");
     app.add_option("--trace", options.tracePath, "file for one JSON line per animation tick");
+    app.add_flag("--verbose", options.verbose, "say which scripts, object files and pictures were not used");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -16,7 +16,7 @@ target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11
 # logind over D-Bus: privilege and power transition.
 lumo_glob(DBUS_SOURCES platform/dbus)
 add_library(lumo_dbus STATIC ${DBUS_SOURCES})
-target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE PkgConfig::GIO)
+target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE PkgConfig::GIO Threads::Threads)
 
 
 # Picture files into BGRA: BMP through SDL, JPEG through libjpeg-turbo, PNG through libpng.

@@ -8,6 +8,7 @@
 #include "app/main/DefaultSettingsReader.h"
 #include "app/main/NoIdlePowerPolicy.h"
 #include "app/main/NoMusicPlayerFactory.h"
+#include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
@@ -30,7 +31,11 @@ struct SaverRunModes::Saver {
           engine(WithGraphics(environment, &graphics)),
           power(options.verbose),
           music(options.verbose),
-          services{windows, loop, engine, power, settings, music} {}
+          services{windows, loop, engine, power, settings, music},
+          sleep([this] { windows.PostSuspendNotice(); }) {
+        if (options.verbose && !sleep.Active())
+            std::fprintf(stderr, "lumo-brivane: no suspend notice: logind is not on the system bus\n");
+    }
 
     SystemClock clock;
     SdlWindowSystem windows;
@@ -41,6 +46,8 @@ struct SaverRunModes::Saver {
     DefaultSettingsReader settings;
     NoMusicPlayerFactory music;
     SaverWindowServices services;
+    // Last made, first gone: it calls into the window system from its own thread.
+    LogindSleepWatcher sleep;
     SaverWindow* window = nullptr;
 };
 

@@ -82,6 +82,10 @@ void TranslateSdlEvent(const SDL_Event& event, const SdlTranslationTarget& targe
         out.push_back(For(target, WM_QUERYENDSESSION, 0, 0));
         return;
     }
+    if (target.suspendEvent != 0 && event.type == target.suspendEvent) {
+        out.push_back(For(target, WM_POWERBROADCAST, PBT_APMSUSPEND, 0));
+        return;
+    }
     switch (event.type) {
     case SDL_WINDOWEVENT:
         if (event.window.windowID == target.windowId) TranslateWindowEvent(event.window, target, out);

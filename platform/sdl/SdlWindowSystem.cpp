@@ -43,8 +43,9 @@ SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_
         return;
     }
     ready_ = true;
-    signalEvent_ = SDL_RegisterEvents(1);
+    signalEvent_ = SDL_RegisterEvents(2);
     if (signalEvent_ == static_cast<uint32_t>(-1)) signalEvent_ = 0;
+    if (signalEvent_ != 0) suspendEvent_ = signalEvent_ + 1;
     if (signalEvent_ != 0) signals_ = std::make_unique<SdlSignalWatcher>(signalEvent_);
 }
 
@@ -149,6 +150,7 @@ void SdlWindowSystem::Translate(const void* event, std::vector<Message>& out) {
     target.window = window_.get();
     target.windowId = windowId_;
     target.signalEvent = signalEvent_;
+    target.suspendEvent = suspendEvent_;
     TranslateSdlEvent(*static_cast<const SDL_Event*>(event), target, out);
 }
 
@@ -167,4 +169,11 @@ void SdlWindowSystem::WaitForEvents(uint64_t deadlineMs, std::vector<Message>& o
         Translate(&event, out);
         while (SDL_PollEvent(&event)) Translate(&event, out);
     }
+}
+
+void SdlWindowSystem::PostSuspendNotice() {
+    if (!ready_ || suspendEvent_ == 0) return;
+    SDL_Event event{};
+    event.type = suspendEvent_;
+    SDL_PushEvent(&event);
 }

@@ -38,6 +38,10 @@ public:
     void MinimizeWindowByTitle(const std::string& utf8Title) override;
     void WaitForEvents(uint64_t deadlineMs, std::vector<Message>& out) override;
 
+    // The system is about to suspend: the window hears WM_POWERBROADCAST with
+    // PBT_APMSUSPEND. Any thread may call it; it wakes a waiting loop.
+    void PostSuspendNotice();
+
 private:
     void Translate(const void* event, std::vector<Message>& out);
 
@@ -47,6 +51,7 @@ private:
     bool ready_ = false;
     std::string initError_;
     uint32_t signalEvent_ = 0;
+    uint32_t suspendEvent_ = 0;
     std::unique_ptr<SdlSignalWatcher> signals_;
     std::unique_ptr<NativeWindow> window_;  // the saver window while it exists
     uint32_t windowId_ = 0;

@@ -219,6 +219,22 @@ TEST_P(SdlSignalTest, AnEndSignalWakesTheWaitAsAnEndOfSessionQuery) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SdlSignalTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT));
 
+TEST_F(SdlWindowSystemTest, ASuspendNoticeFromAnotherThreadWakesTheWait) {
+    const uint64_t start = clock.NowMilliseconds();
+    std::thread notifier([this] {
+        SDL_Delay(150);
+        windows.PostSuspendNotice();
+    });
+    std::vector<Message> out;
+    windows.WaitForEvents(start + 20000, out);
+    notifier.join();
+    EXPECT_LT(clock.NowMilliseconds(), start + 20000);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, WM_POWERBROADCAST);
+    EXPECT_EQ(out[0].wParam, PBT_APMSUSPEND);
+    EXPECT_EQ(out[0].hwnd, hwnd);
+}
+
 TEST_F(SdlWindowSystemTest, WaitEndsAtTheDeadlineWithoutEvents) {
     const uint64_t start = clock.NowMilliseconds();
     std::vector<Message> out;

@@ -35,16 +35,21 @@ TEST(InstanceLockTest, SecondProcessIsRefusedWhileTheFirstHoldsIt) {
 
 TEST(InstanceLockTest, ReleasedWhenTheHoldingProcessEnds) {
     TempDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
         FlockInstanceLock lock(dir.Path());
-        if (!lock.Acquire("LUMO Brivane Screen Saver")) ::_exit(2);
+        const char taken = lock.Acquire("LUMO Brivane Screen Saver") ? 'y' : 'n';
+        (void)!::write(ready[1], &taken, 1);
         ::pause();
         ::_exit(0);
     }
-    // Wait until the holder has the lock.
-    int attempts = 0;
-    while (TryInChild(dir.Path(), "LUMO Brivane Screen Saver") == 0 && attempts++ < 500) ::usleep(10000);
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(taken, 'y');
     EXPECT_EQ(TryInChild(dir.Path(), "LUMO Brivane Screen Saver"), 1);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);

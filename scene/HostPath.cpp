@@ -50,8 +50,8 @@ bool IsValidUtf8(const std::string& s) {
 }
 
 // Splits at '\' and '/' (both separate components on Windows), dropping empty parts and
-// applying "." and "..". ".." never climbs above the first component kept in `floor`.
-std::vector<std::string> SplitComponents(std::string_view text, size_t floor) {
+// applying "." and "..". ".." at the top stays at the top.
+std::vector<std::string> SplitComponents(std::string_view text) {
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= text.size()) {
@@ -59,7 +59,7 @@ std::vector<std::string> SplitComponents(std::string_view text, size_t floor) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view part = text.substr(start, end - start);
         if (part == "..") {
-            if (parts.size() > floor) parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.emplace_back(part);
         }
@@ -133,11 +133,11 @@ std::string HostPath::Map(const std::string& rawText) const {
     if (fromRoot) {
         // "\\server\share" is a network path: nothing here stands for it.
         if (text.size() > 1 && (text[1] == '\\' || text[1] == '/')) return {};
-        rest = SplitComponents(text, 0);
+        rest = SplitComponents(text);
     } else if (text.size() >= 2 && text[1] == ':') {
         if (!AsciiEqualNoCase(text.substr(0, 1), "c")) return {};
         if (text.size() < 3 || (text[2] != '\\' && text[2] != '/')) return {};
-        std::vector<std::string> parts = SplitComponents(std::string_view(text).substr(2), 0);
+        std::vector<std::string> parts = SplitComponents(std::string_view(text).substr(2));
         static const char* const kPrefix[] = {"WINDOWS", "SYSTEM32", "LUMObrivanesrc"};
         if (parts.size() < 3) return {};
         for (size_t i = 0; i < 3; ++i)

@@ -1,6 +1,5 @@
 #include "scene/ScriptNumber.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>

@@ -1,7 +1,6 @@
 #include "tools/lint/ScriptChecker.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
 

@@ -1,5 +1,6 @@
 #include "app/SceneEngineHost.h"
 
+#include "capture/CameraCapture.h"
 #include "music/MusicPlayer.h"
 #include "scene/SceneEngine.h"
 
@@ -53,8 +54,8 @@ BOOL SceneEngineHost::CameraRunning() const {
 }
 
 void SceneEngineHost::StopCapture() {
-    // The capture graph belongs to the camera, which is not built yet: StartCamera never
-    // sets cameraRunning, so a running capture never reaches this point.
+    SceneEngine* e = SceneEngine::Instance();
+    if (e && e->cameraCapture) e->cameraCapture->StopCapture();
 }
 
 void SceneEngineHost::ReleaseCameraTexture(int index) {

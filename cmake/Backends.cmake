@@ -33,6 +33,17 @@ lumo_glob(GL_SOURCES platform/gl)
 add_library(lumo_gl STATIC ${GL_SOURCES})
 target_link_libraries(lumo_gl PUBLIC lumo_core PRIVATE lumo_image PkgConfig::SDL2)
 
+# GStreamer: the camera's capture graph, device enumeration and the virtual camera.
+pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+lumo_glob(GST_SOURCES platform/gst)
+if(GST_SOURCES)
+  add_library(lumo_gst STATIC ${GST_SOURCES})
+  target_link_libraries(lumo_gst PUBLIC lumo_core PRIVATE PkgConfig::GST Threads::Threads)
+  if(TARGET lumo_v4l2)
+    target_link_libraries(lumo_gst PRIVATE lumo_v4l2)
+  endif()
+endif()
+
 add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
 target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"

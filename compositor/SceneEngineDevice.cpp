@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "capture/CameraCapture.h"
 #include "scene/SceneEngine.h"
 
 namespace {
@@ -101,7 +102,15 @@ HRESULT SceneEngine::InitDevice(HWND window) {
 
     for (int i = 0; i < kVideoQuadCount; ++i) videoQuads[static_cast<size_t>(i)] = std::make_unique<VideoQuad>(i, VideoTextureBusy);
 
-    // The camera capture object (three video textures) is created here once it exists.
+    CameraCaptureEnvironment camera;
+    camera.system = environment_.capture;
+    camera.settings = environment_.cameraSettings;
+    camera.camera = environment_.camera;
+    camera.textures.device = device.get();
+    for (auto& quad : videoQuads) camera.textures.textures.push_back(&quad->videoTexture);
+    camera.textures.busy = VideoTextureBusy;
+    camera.report = environment_.report;
+    cameraCapture = std::make_unique<CameraCapture>(static_cast<int16_t>(kVideoQuadCount), std::move(camera));
     return S_OK;
 }
 

@@ -10,14 +10,15 @@
 namespace {
 
 constexpr uint32_t kBusyFlagCount = 3;
-constexpr auto kBusyPause = std::chrono::milliseconds(30);
 
 D3DCOLOR WhiteWithAlpha(float alpha) { return (LowByteOf(alpha) << 24) | 0x00FFFFFFu; }
 
 }  // namespace
 
 VideoQuad::VideoQuad(int32_t quadIndex, const std::atomic<uint16_t>* busyFlags)
-    : index(quadIndex), busyFlags_(busyFlags) {}
+    : pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      index(quadIndex),
+      busyFlags_(busyFlags) {}
 
 VideoQuad::~VideoQuad() {
     vertexBuffer.reset();
@@ -105,7 +106,17 @@ float VideoQuad::Advance() {
 HRESULT VideoQuad::Draw(GraphicsDevice* device, uint16_t busyIndex) {
     if (!vertexBuffer || !device) return S_OK;
     if (busyFlags_ && busyIndex < kBusyFlagCount) {
-        while (busyFlags_[busyIndex].load(std::memory_order_acquire) == 1) std::this_thread::sleep_for(kBusyPause);
+        const std::atomic<uint16_t>& flag = busyFlags_[busyIndex];
+        if (flag.load(std::memory_order_acquire) != 1) {
+            busyStuck_ = false;
+        } else if (!busyStuck_) {
+            int pauses = 0;
+            while (flag.load(std::memory_order_acquire) == 1 && pauses < kBusyPauseLimit) {
+                pause(kBusyPauseMs);
+                ++pauses;
+            }
+            busyStuck_ = flag.load(std::memory_order_acquire) == 1;
+        }
     }
     device->SetTexture(0, videoTexture.get());
     device->SetStreamSource(0, vertexBuffer.get(), kLayerVertexStride);

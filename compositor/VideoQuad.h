@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "compositor/Layer.h"
@@ -36,9 +37,19 @@ public:
     // Moves the centre one step; t is not clamped at 1 and the centre stops at the last
     // t not above 1. kNotAdvanced without a buffer or when it cannot be locked.
     float Advance() override;
-    // Waits while busy flag `busyIndex` is 1 (30 ms steps, no time-out), binds the video
+    // The longest wait for a busy texture, in pauses of kBusyPauseMs.
+    static constexpr int kBusyPauseLimit = 4;
+    static constexpr int kBusyPauseMs = 30;
+
+    // Waits while busy flag `busyIndex` is 1, in pauses of 30 ms, then binds the video
     // texture (none when there is none) and draws the strip. Nothing without a buffer.
+    // The wait is bounded: a flag still 1 after kBusyPauseLimit pauses (a streaming
+    // thread that stalled or died) no longer holds the main thread; the texture then
+    // draws the last complete frame it holds, and later draws do not wait for that flag
+    // again until it has been seen at 0.
     HRESULT Draw(GraphicsDevice* device, uint16_t busyIndex);
+    // How Draw pauses; the real clock unless a test replaces it. Main thread.
+    std::function<void(int milliseconds)> pause;
     // Drops the video texture.
     void ReleaseCameraTexture();
 
@@ -51,4 +62,6 @@ private:
     void Upload(uint8_t* data);
 
     const std::atomic<uint16_t>* busyFlags_;
+    // The flag stayed 1 through a whole bounded wait and has not been seen at 0 since.
+    bool busyStuck_ = false;
 };

@@ -1,5 +1,6 @@
 #include "scene/SceneEngine.h"
 
+#include "capture/CameraCapture.h"
 #include "music/MusicPlayer.h"
 #include "scene/HostPath.h"
 
@@ -18,9 +19,11 @@ SceneEngine::~SceneEngine() {
     sceneReader.Close();
     // The compositor's objects go before the device they were made on: the video quads
     // (each with its vertex buffer and any texture), the camera capture, the layer table
-    // with its textures, then the device and the adapter.
+    // with its textures, then the device and the adapter. The capture graph was stopped
+    // by the window; should it still run, it stops before the textures it writes go.
+    if (cameraCapture && cameraCapture->Running()) cameraCapture->StopCapture();
     for (auto& quad : videoQuads) quad.reset();
-    // The camera capture object is destroyed here once it exists.
+    cameraCapture.reset();
     layers.reset();
     buttonPictures.Release();
     device.reset();

@@ -18,6 +18,7 @@
 #include "scene/ScriptReader.h"
 #include "scene/SceneEnvironment.h"
 
+class CameraCapture;
 class MusicPlayer;
 
 class SceneEngine {
@@ -104,6 +105,7 @@ public:
     std::string scriptDirectory;
 
     // Objects that live from InitDevice to the engine's destruction.
+    std::unique_ptr<CameraCapture> cameraCapture;
     std::unique_ptr<Layer[]> layers;
     std::array<std::unique_ptr<VideoQuad>, kVideoQuadCount> videoQuads;
     // 1 while the media streaming thread writes video texture i.

@@ -5,8 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "capture/CameraSelection.h"
+
+class CaptureSystem;
 class GraphicsSystem;
 class HostPath;
+class SettingsReader;
 
 struct SceneEnvironment {
     // Maps the scripts' path texts onto host files; must outlive the engine.
@@ -16,6 +20,14 @@ struct SceneEnvironment {
     // Makes the drawing device (InitDevice); null when no drawing library is there.
     // Must outlive the engine.
     GraphicsSystem* graphics = nullptr;
+    // The camera's capture graphs; null when there is no camera support. Must outlive
+    // the engine.
+    CaptureSystem* capture = nullptr;
+    // The camera looked for.
+    CameraSelection camera;
+    // The settings store the camera's picture settings are read from; null: defaults.
+    // Must outlive the engine.
+    SettingsReader* cameraSettings = nullptr;
     // Told, in one line, why a script, object file or picture was not used; null to
     // stay silent (the saver's default).
     std::function<void(const std::string&)> report;

@@ -154,6 +154,7 @@ HRESULT FakeGraphicsDevice::CreateTexture(uint32_t width, uint32_t height, uint3
                             std::to_string(levels) + " " + std::to_string(usage) + " " + std::to_string(format) + " " +
                             std::to_string(pool));
     if (!texture || width == 0 || height == 0 || width > 4096 || height > 4096) return D3DERR_INVALIDCALL;
+    if (FAILED(script_.createTextureResult)) return script_.createTextureResult;
     *texture = std::make_unique<FakeTexture>(script_, "video" + std::to_string(videoTexturesMade_++), width, height,
                                              true);
     return S_OK;

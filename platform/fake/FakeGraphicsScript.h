@@ -32,6 +32,12 @@ struct FakeGraphicsScript {
     std::map<uint32_t, HRESULT> transformResults;  // by D3DTS_* value; S_OK when absent
     int vertexBuffersAllowed = -1;                 // creations that succeed; -1 any number
     bool vertexBufferLockFails = false;
+    // Lockable textures: the format they report, and failing locks and unlocks (any
+    // thread may lock, so these are atomic).
+    D3DFORMAT lockableTextureFormat = D3DFMT_A8R8G8B8;
+    HRESULT createTextureResult = S_OK;
+    std::atomic<bool> textureLockFails{false};
+    std::atomic<bool> textureUnlockFails{false};
 
     // Record, in call order: "Clear 3 ff000000 1 0", "SetTexture 0 normal", ...
     std::vector<std::string> calls;

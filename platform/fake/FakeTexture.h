@@ -20,14 +20,19 @@ public:
     HRESULT UnlockRect(uint32_t level) override;
 
     const std::string& Name() const { return name_; }
-    // Texel (x, y) as last written.
+    // Texel (x, y) as last written (32-bit textures).
     uint32_t Texel(uint32_t x, uint32_t y) const;
+    // Texel (x, y) of a 16-bit texture.
+    uint16_t Texel16(uint32_t x, uint32_t y) const;
+    uint32_t Width() const { return width_; }
+    uint32_t Height() const { return height_; }
 
 private:
     FakeGraphicsScript& script_;
     std::string name_;
     uint32_t width_, height_;
     bool lockable_;
+    D3DFORMAT format_;
     std::vector<uint32_t> texels_;
     std::mutex mutex_;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "compositor/VideoQuad.h"
 #include "platform/fake/FakeGraphicsDevice.h"
@@ -156,7 +157,7 @@ TEST_F(VideoQuadTest, DrawWaitsWhileTheStreamingThreadHoldsTheTexture) {
     busy[2] = 1;
     std::atomic<bool> released{false};
     std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
         released = true;
         busy[2] = 0;
     });
@@ -164,6 +165,37 @@ TEST_F(VideoQuadTest, DrawWaitsWhileTheStreamingThreadHoldsTheTexture) {
     EXPECT_TRUE(released.load());
     writer.join();
     EXPECT_EQ(script.calls.back(), "DrawPrimitive 5 0 2 tex=none");
+}
+
+TEST_F(VideoQuadTest, BusyWaitPausesThirtyMillisecondsUntilTheFlagDrops) {
+    GiveBuffer(quad);
+    std::vector<int> pauses;
+    quad.pause = [&](int ms) {
+        pauses.push_back(ms);
+        if (pauses.size() == 2) busy[1] = 0;
+    };
+    busy[1] = 1;
+    quad.Draw(&device, 1);
+    EXPECT_EQ(pauses, (std::vector<int>{30, 30}));
+    EXPECT_EQ(script.calls.back(), "DrawPrimitive 5 0 2 tex=none");
+}
+
+TEST_F(VideoQuadTest, AStuckFlagHoldsTheMainThreadOnlyOnceAndIsWaitedForAgainAfterItDrops) {
+    GiveBuffer(quad);
+    int pauses = 0;
+    quad.pause = [&](int) { ++pauses; };
+    busy[0] = 1;  // a streaming thread that died holding the texture
+    quad.Draw(&device, 0);
+    EXPECT_EQ(pauses, VideoQuad::kBusyPauseLimit);
+    EXPECT_EQ(script.calls.back(), "DrawPrimitive 5 0 2 tex=none");
+    quad.Draw(&device, 0);
+    quad.Draw(&device, 0);
+    EXPECT_EQ(pauses, VideoQuad::kBusyPauseLimit) << "later frames draw at once";
+    busy[0] = 0;
+    quad.Draw(&device, 0);
+    busy[0] = 1;  // streaming again: a busy texture is waited for once more
+    quad.Draw(&device, 0);
+    EXPECT_EQ(pauses, 2 * VideoQuad::kBusyPauseLimit);
 }
 
 }  // namespace

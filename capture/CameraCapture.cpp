@@ -94,10 +94,7 @@ HRESULT CameraCapture::RequestFormat() {
 
 HRESULT CameraCapture::StartCapture() {
     CaptureSystem* system = environment_.system;
-    if (!system) {
-        Report("no camera support in this program");
-        return E_FAIL;
-    }
+    if (!system) return E_FAIL;
     // 1. The graph.
     if (FAILED(system->CreateFilterGraph(&graph)) || !graph) return E_FAIL;
     // 2 to 5. The camera.

@@ -6,6 +6,9 @@
 struct CameraSelection {
     // The one camera model the saver was made for.
     static constexpr const char* kBuiltInName = "Ostrel Desktop Video Chat Camera DK-R110";
+    // The friendly name of the virtual camera (a moving test picture with its frame
+    // number), for trying the saver without a camera.
+    static constexpr const char* kVirtualName = "LUMO Brivane virtual camera";
     // The longest device name a V4L2 driver can report (its 32-byte card field).
     static constexpr size_t kDeviceNameLimit = 31;
 
@@ -18,6 +21,7 @@ struct CameraSelection {
     static CameraSelection BuiltIn() { return CameraSelection{}; }
     static CameraSelection Named(std::string exactName) { return CameraSelection{std::move(exactName), false}; }
     static CameraSelection First() { return CameraSelection{std::string(), true}; }
+    static CameraSelection Virtual() { return Named(kVirtualName); }
 
     // Whether a device named `deviceName` is the one. The built-in name is longer than
     // a V4L2 device name can be, so a device name of exactly kDeviceNameLimit bytes also

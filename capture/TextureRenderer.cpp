@@ -1,5 +1,6 @@
 #include "capture/TextureRenderer.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,22 +21,39 @@ inline uint16_t Texel16(uint32_t bgra) {
     return static_cast<uint16_t>(0x8000u | (r << 10) | (g << 5) | b);
 }
 
-// Converts one row of `width` BGR pixels into 32-bit texels at `slot` and at `texture`
-// (32-bit texels, or 16-bit ones when `texture16`).
-void ConvertRow(const uint8_t* source, int32_t width, uint8_t* slot, uint8_t* texture, bool texture16) {
-    if (!texture16) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t texel = Texel32(source + 3 * x);
-            std::memcpy(slot + 4 * x, &texel, 4);
-            std::memcpy(texture + 4 * x, &texel, 4);
+// Converts one row of `width` BGR pixels into opaque 32-bit texels at `slot`,
+// four pixels (twelve bytes) at a time where it can.
+void ConvertRow(const uint8_t* source, int32_t width, uint8_t* slot) {
+    int32_t x = 0;
+    // The four-pixel shuffle reads bytes as little-endian words.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= width; x += 4) {
+            uint32_t a, b, c;
+            std::memcpy(&a, source + 3 * x, 4);
+            std::memcpy(&b, source + 3 * x + 4, 4);
+            std::memcpy(&c, source + 3 * x + 8, 4);
+            const uint32_t texels[4] = {
+                a | 0xFF000000u,
+                (a >> 24) | (b << 8) | 0xFF000000u,
+                (b >> 16) | (c << 16) | 0xFF000000u,
+                (c >> 8) | 0xFF000000u,
+            };
+            std::memcpy(slot + 4 * x, texels, 16);
         }
-    } else {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t texel = Texel32(source + 3 * x);
-            std::memcpy(slot + 4 * x, &texel, 4);
-            const uint16_t small = Texel16(texel);
-            std::memcpy(texture + 2 * x, &small, 2);
-        }
+    }
+    for (; x < width; ++x) {
+        const uint32_t texel = Texel32(source + 3 * x);
+        std::memcpy(slot + 4 * x, &texel, 4);
+    }
+}
+
+// A row of 32-bit texels as A1R5G5B5 texels.
+void NarrowRow(const uint8_t* from, int32_t width, uint8_t* to) {
+    for (int32_t x = 0; x < width; ++x) {
+        uint32_t texel;
+        std::memcpy(&texel, from + 4 * x, 4);
+        const uint16_t small = Texel16(texel);
+        std::memcpy(to + 2 * x, &small, 2);
     }
 }
 
@@ -138,16 +156,9 @@ void TextureRenderer::CopySlotToTexture(const uint8_t* slot, uint8_t* bits, int3
                         slot + static_cast<size_t>(y) * static_cast<size_t>(rowBytes), static_cast<size_t>(rowBytes));
         return;
     }
-    for (int32_t y = 0; y < videoHeight; ++y) {
-        const uint8_t* from = slot + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
-        uint8_t* to = bits + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        for (int32_t x = 0; x < videoWidth; ++x) {
-            uint32_t texel;
-            std::memcpy(&texel, from + 4 * x, 4);
-            const uint16_t small = Texel16(texel);
-            std::memcpy(to + 2 * x, &small, 2);
-        }
-    }
+    for (int32_t y = 0; y < videoHeight; ++y)
+        NarrowRow(slot + static_cast<size_t>(y) * static_cast<size_t>(rowBytes), videoWidth,
+                  bits + static_cast<size_t>(y) * static_cast<size_t>(pitch));
 }
 
 HRESULT TextureRenderer::DoRenderSample(MediaSample& sample) {
@@ -170,18 +181,25 @@ HRESULT TextureRenderer::DoRenderSample(MediaSample& sample) {
     if (busy) busy[0].store(1, std::memory_order_release);
     const bool fits = locked.pBits && locked.Pitch >= TextureRowBytes();
     if (fits) {
+        // Each row is converted into the slot once and copied from there, still in
+        // the cache, into the live texture.
         const bool texture16 = textureFormat == D3DFMT_A1R5G5B5;
         auto* bits = static_cast<uint8_t*>(locked.pBits);
-        for (int32_t y = 0; y < videoHeight; ++y)
-            ConvertRow(source + static_cast<size_t>(y) * static_cast<size_t>(sourcePitch), videoWidth,
-                       slot + static_cast<size_t>(y) * static_cast<size_t>(rowBytes),
-                       bits + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch), texture16);
+        for (int32_t y = 0; y < videoHeight; ++y) {
+            uint8_t* slotRow = slot + static_cast<size_t>(y) * static_cast<size_t>(rowBytes);
+            uint8_t* textureRow = bits + static_cast<size_t>(y) * static_cast<size_t>(locked.Pitch);
+            ConvertRow(source + static_cast<size_t>(y) * static_cast<size_t>(sourcePitch), videoWidth, slotRow);
+            if (texture16)
+                NarrowRow(slotRow, videoWidth, textureRow);
+            else
+                std::memcpy(textureRow, slotRow, static_cast<size_t>(rowBytes));
+        }
         slotStates[static_cast<size_t>(w)] = Complete;
         slotFrame_[static_cast<size_t>(w)] = frameCounter_;
     }
     const HRESULT unlocked = live->UnlockRect(0);
-    // The flag goes back to 0 even when the unlock fails: the drawing side must never
-    // wait for a texture that nobody writes.
+    // The flag goes back to 0 even when the unlock fails: the drawing side must
+    // never wait for a texture that nobody writes.
     if (busy) busy[0].store(0, std::memory_order_release);
     if (!fits || FAILED(unlocked)) return E_FAIL;
     textureFrame_[0].store(frameCounter_, std::memory_order_release);
@@ -199,9 +217,10 @@ HRESULT TextureRenderer::DoRenderSample(MediaSample& sample) {
             for (int32_t steps = 0; steps <= kRingSlots && slotStates[static_cast<size_t>(from)] != Complete; ++steps)
                 from = from == 0 ? kRingSlots - 1 : from - 1;
         }
-        const bool copied = locked.pBits && locked.Pitch >= TextureRowBytes() &&
-                            slotStates[static_cast<size_t>(from)] == Complete;
-        if (copied) CopySlotToTexture(slots[static_cast<size_t>(from)], static_cast<uint8_t*>(locked.pBits), locked.Pitch);
+        const bool copied =
+            locked.pBits && locked.Pitch >= TextureRowBytes() && slotStates[static_cast<size_t>(from)] == Complete;
+        if (copied)
+            CopySlotToTexture(slots[static_cast<size_t>(from)], static_cast<uint8_t*>(locked.pBits), locked.Pitch);
         const HRESULT done = texture->UnlockRect(0);
         if (busy) busy[k].store(0, std::memory_order_release);
         if (!copied || FAILED(done)) return E_FAIL;

@@ -1,5 +1,6 @@
 #include "tools/storyboard/Storyboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "tools/storyboard/HeadlessWindowSystem.h"
 #include "tools/storyboard/TraceWriter.h"
 #include "tools/storyboard/TracingSceneEngine.h"
+#include "tools/storyboard/VirtualClockCamera.h"
 
 namespace {
 
@@ -86,7 +88,6 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     if (!(options.every >= 0.05) || options.every > 3600.0) return Failure(2, "--every wants 0.05 to 3600");
     if (options.camera != "none" && options.camera != "virtual")
         return Failure(2, "--camera wants none or virtual");
-    if (options.camera == "virtual") return Failure(2, "--camera virtual: this build has no camera support yet");
 
     const HostPath paths(options.dataDir);
     if (std::FILE* top = paths.OpenForReading(SceneEngine::kTopSceneScript)) {
@@ -110,9 +111,13 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     HeadlessWindowSystem windows(clock, options.width, options.height);
     EventLoop loop(clock, windows);
     GlGraphicsSystem graphics;
+    std::unique_ptr<VirtualClockCamera> camera;
+    if (options.camera == "virtual") camera = std::make_unique<VirtualClockCamera>(clock);
     SceneEnvironment environment;
     environment.paths = &paths;
     environment.graphics = &graphics;
+    environment.capture = camera.get();
+    environment.camera = CameraSelection::Virtual();
     if (options.seed) {
         const unsigned int seed = *options.seed;
         environment.randomSeed = [seed] { return seed; };
@@ -141,13 +146,24 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     }
     loop.SetIdleHandler(&app);
 
+    // Plays up to `limitMs`, handing the camera its frames as they fall due; true when
+    // the saver ended.
+    auto runUntil = [&](uint64_t limitMs) {
+        for (;;) {
+            const uint64_t next = camera ? std::min(limitMs, camera->NextDue()) : limitMs;
+            if (loop.RunUntil(next)) return true;
+            if (camera) camera->DeliverDue();
+            if (next >= limitMs) return false;
+        }
+    };
+
     StoryboardResult result;
     std::vector<SheetFrame> sheet;
     const uint64_t endMs = static_cast<uint64_t>(std::llround(options.seconds * 1000.0));
     const uint64_t everyMs = static_cast<uint64_t>(std::llround(options.every * 1000.0));
     bool ended = false;
     for (uint64_t at = 0; at <= endMs && !ended; at += everyMs) {
-        ended = loop.RunUntil(at);
+        ended = runUntil(at);
         if (options.outDir.empty() || ended) continue;
         SheetFrame frame;
         if (!ReadFrame(frame.image)) continue;
@@ -157,7 +173,7 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
         if (!frame.image.IsUniform()) ++result.framesWithContent;
         sheet.push_back(std::move(frame));
     }
-    if (!ended) loop.RunUntil(endMs);
+    if (!ended) runUntil(endMs);
     result.ticks = static_cast<int>(engine.Ticks());
 
     // The window goes first: its shut-down deletes the engine before the drawing surface.

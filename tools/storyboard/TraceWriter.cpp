@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "capture/CameraCapture.h"
+#include "capture/TextureRenderer.h"
 #include "scene/SceneEngine.h"
 
 namespace {
@@ -45,7 +47,16 @@ std::string TraceWriter::Line(const SceneEngine& engine, uint64_t tick, double s
         }
     }
     j["layers"] = std::move(layers);
-    j["live"] = engine.videoQuads[0] ? LayerJson(*engine.videoQuads[0], -1) : nlohmann::json(nullptr);
+    nlohmann::json live = engine.videoQuads[0] ? LayerJson(*engine.videoQuads[0], -1) : nlohmann::json(nullptr);
+    if (!live.is_null()) {
+        // The camera frame each video texture holds: live, 6 s and 3 s replays.
+        const TextureRenderer* renderer =
+            engine.cameraRunning && engine.cameraCapture ? engine.cameraCapture->renderer.get() : nullptr;
+        nlohmann::json frames = nlohmann::json::array();
+        for (int k = 0; k < SceneEngine::kVideoQuadCount; ++k) frames.push_back(renderer ? renderer->TextureFrame(k) : -1);
+        live["frames"] = std::move(frames);
+    }
+    j["live"] = std::move(live);
     // Path texts are the scripts' bytes; what is not UTF-8 is replaced, never thrown on.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

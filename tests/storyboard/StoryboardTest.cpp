@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +101,61 @@ TEST(StoryboardTest, SameSeedPlaysTheSameShow) {
     const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, second);
+}
+
+TEST(StoryboardTest, VirtualCameraFramesFollowTheVirtualClockAndRepeat) {
+    TempDir out;
+    StoryboardOptions options;
+    options.dataDir = LUMO_SOURCE_DIR "/data";
+    options.seconds = 40;
+    options.seed = 5;
+    options.width = 400;
+    options.height = 300;
+    options.camera = "virtual";
+    options.tracePath = out.Path() + "/a.jsonl";
+    ASSERT_EQ(RunStoryboard(options).exitCode, 0);
+    const std::vector<nlohmann::json> trace = ReadTrace(options.tracePath);
+    ASSERT_EQ(trace.size(), 800u);
+    bool liveShown = false, replayShown = false;
+    for (const auto& line : trace) {
+        // Tick N comes at N x 50 ms; the camera's frame n falls due at n/15 s, so the
+        // live texture holds the last frame due before the tick.
+        const int64_t ms = line["tick"].get<int64_t>() * 50;
+        int64_t live = -1;
+        while ((live + 1) * 1000 / 15 < ms) ++live;
+        const auto& frames = line["live"]["frames"];
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(frames[0].get<int64_t>(), live) << line["tick"];
+        EXPECT_EQ(frames[1].get<int64_t>(), std::max<int64_t>(0, live - 90)) << line["tick"];
+        EXPECT_EQ(frames[2].get<int64_t>(), std::max<int64_t>(0, live - 45)) << line["tick"];
+        liveShown = liveShown || line["live"]["visible"].get<bool>();
+        for (const auto& layer : line["layers"]) {
+            if (!layer["visible"].get<bool>()) continue;
+            EXPECT_FALSE(EndsWith(layer["path"].get<std::string>(), "\\live.bmp")) << "the live picture replaces its card";
+            replayShown = replayShown || layer["video"].get<bool>();
+        }
+    }
+    EXPECT_TRUE(liveShown);
+    EXPECT_TRUE(replayShown);
+
+    options.tracePath = out.Path() + "/b.jsonl";
+    ASSERT_EQ(RunStoryboard(options).exitCode, 0);
+    std::ifstream a(out.Path() + "/a.jsonl"), b(out.Path() + "/b.jsonl");
+    const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(first, second);
+}
+
+TEST(StoryboardTest, WithoutACameraEveryTextureHoldsNoFrame) {
+    TempDir data;
+    data.Write("scenescript.txt", "effect=camera\nscript=obj.txt\nend\n");
+    data.Write("obj.txt", "set\nlayer=3\nend\n");
+    StoryboardOptions options;
+    options.dataDir = data.Path();
+    options.seconds = 0.2;
+    options.tracePath = data.Path() + "/trace.jsonl";
+    ASSERT_EQ(RunStoryboard(options).exitCode, 0);
+    for (const auto& line : ReadTrace(options.tracePath))
+        EXPECT_EQ(line["live"]["frames"], nlohmann::json::parse("[-1,-1,-1]"));
 }
 
 TEST(StoryboardTest, TracePathsAreEscapedJson) {

@@ -10,14 +10,33 @@
 #include "app/main/NoMusicPlayerFactory.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
+#include "platform/gst/GstCaptureSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
 
 namespace {
 
-// The engine's environment with the OpenGL drawing library.
-SceneEnvironment WithGraphics(SceneEnvironment environment, GraphicsSystem* graphics) {
+// The camera that --camera names.
+CameraSelection SelectionFor(const std::string& option) {
+    if (option.empty()) return CameraSelection::BuiltIn();
+    if (option == "any") return CameraSelection::First();
+    if (option == "virtual") return CameraSelection::Virtual();
+    return CameraSelection::Named(option);
+}
+
+GstCaptureOptions CaptureOptionsFor(const std::string& option) {
+    GstCaptureOptions options;
+    options.virtualCamera = option == "virtual";
+    return options;
+}
+
+// The engine's environment with the OpenGL drawing library and the camera.
+SceneEnvironment WithPlatform(SceneEnvironment environment, GraphicsSystem* graphics, CaptureSystem* capture,
+                              SettingsReader* cameraSettings, const std::string& camera) {
     environment.graphics = graphics;
+    environment.capture = capture;
+    environment.cameraSettings = cameraSettings;
+    environment.camera = SelectionFor(camera);
     return environment;
 }
 
@@ -28,7 +47,8 @@ struct SaverRunModes::Saver {
     Saver(const Options& options, const SceneEnvironment& environment)
         : windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
-          engine(WithGraphics(environment, &graphics)),
+          capture(CaptureOptionsFor(options.camera)),
+          engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
           power(options.verbose),
           music(options.verbose),
           services{windows, loop, engine, power, settings, music},
@@ -41,6 +61,8 @@ struct SaverRunModes::Saver {
     SdlWindowSystem windows;
     EventLoop loop;
     GlGraphicsSystem graphics;
+    GstCaptureSystem capture;
+    DefaultSettingsReader cameraSettings;
     SceneEngineHost engine;
     NoIdlePowerPolicy power;
     DefaultSettingsReader settings;

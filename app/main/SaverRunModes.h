@@ -14,6 +14,8 @@ public:
         int windowWidth = 0;  // a trying-out window of this size; 0: full screen
         int windowHeight = 0;
         bool verbose = false;
+        // --camera: empty for the built-in camera, "any", "virtual", or a device name.
+        std::string camera;
     };
 
     // `environment` is what the scene engine is created with; what it points to must

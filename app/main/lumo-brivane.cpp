@@ -25,7 +25,10 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose]\n"
-    "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n";
+    "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n"
+    "  --camera NAME   the camera to show, by its exact name (default: the LUMO desk camera);\n"
+    "                  \"any\" takes the first camera found, \"virtual\" a moving test picture.\n"
+    "                  --verbose lists the names of the cameras found when none matched.\n";
 
 std::string ExecutablePath() {
     char buffer[PATH_MAX];
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     options.windowWidth = cl.windowWidth;
     options.windowHeight = cl.windowHeight;
     options.verbose = cl.verbose;
+    options.camera = cl.camera;
     SaverRunModes modes(options, environment);
     SaverApp app(lock, power, modes);
     const int code = app.Run(cl.arguments);

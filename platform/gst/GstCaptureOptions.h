@@ -1,0 +1,14 @@
+// How a GstCaptureSystem finds its cameras.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+struct GstCaptureOptions {
+    // Only the virtual camera is listed (a moving test picture with its frame number).
+    bool virtualCamera = false;
+    // The device classes listed: device providers and devices of all these classes.
+    std::string deviceClasses = "Video/Source";
+    // How long FilterGraph::Connect waits for the camera's first frame.
+    std::chrono::milliseconds connectTimeout{5000};
+};

@@ -1,0 +1,36 @@
+// The capture system on GStreamer: video sources from a device monitor (GStreamer's V4L2
+// provider preferred over PipeWire's), or the virtual camera alone; graphs that convert
+// a camera's frames to 24-bit RGB, rows bottom-up, for the renderer. Main thread only.
+// GStreamer is initialised on construction; when it cannot be, every call fails.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/CaptureSystem.h"
+#include "platform/gst/GstCaptureOptions.h"
+
+class GstCaptureSystem final : public CaptureSystem {
+public:
+    // The friendly name of the virtual camera.
+    static constexpr const char* kVirtualCameraName = "LUMO Brivane virtual camera";
+
+    explicit GstCaptureSystem(GstCaptureOptions options = {});
+
+    // True when GStreamer could be initialised.
+    bool Initialized() const { return initialized_; }
+
+    // A new GstFilterGraph.
+    HRESULT CreateFilterGraph(std::unique_ptr<FilterGraph>* graph) override;
+    // The sources of the options' device classes, each named by its display name, in the
+    // monitor's order (providers by rank, each provider's devices in its order); with
+    // the virtual camera option, that camera alone. S_FALSE with none; E_FAIL without
+    // GStreamer.
+    HRESULT EnumerateVideoInputDevices(std::vector<std::unique_ptr<CaptureDevice>>* devices) override;
+    HRESULT CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>* builder) override;
+
+private:
+    GstCaptureOptions options_;
+    bool initialized_ = false;
+};

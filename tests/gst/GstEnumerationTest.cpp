@@ -1,0 +1,123 @@
+// Finding cameras: the device monitor's video sources with their display names, the
+// virtual camera alone, and the V4L2 node behind a device's picture controls.
+#include <gtest/gtest.h>
+
+#include "platform/CameraControls.h"
+#include "platform/gst/GstCaptureDevice.h"
+#include "platform/gst/GstCaptureSystem.h"
+#include "platform/gst/ProviderPreference.h"
+#include "tests/gst/CaptureGraphRig.h"
+#include "tests/gst/TestDeviceProvider.h"
+
+namespace {
+
+std::vector<std::string> NamesOf(const std::vector<std::unique_ptr<CaptureDevice>>& devices) {
+    std::vector<std::string> names;
+    for (const auto& device : devices) {
+        std::string name;
+        EXPECT_EQ(device->ReadFriendlyName(&name), S_OK);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST(GstEnumerationTest, ListsTheProvidersDevicesByDisplayNameInOrder) {
+    TestDevices::Use({{.name = "Cam A"}, {.name = "Cam B"}});
+    GstCaptureSystem system(TestDeviceOptions());
+    ASSERT_TRUE(system.Initialized());
+    std::vector<std::unique_ptr<CaptureDevice>> devices;
+    EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+    ASSERT_EQ(NamesOf(devices), (std::vector<std::string>{"Cam A", "Cam B"}));
+    // Each device binds to a filter of its own.
+    std::shared_ptr<CaptureFilter> a;
+    std::shared_ptr<CaptureFilter> b;
+    ASSERT_EQ(devices[0]->BindToObject(&a), S_OK);
+    ASSERT_EQ(devices[1]->BindToObject(&b), S_OK);
+    EXPECT_TRUE(a && b && a != b);
+}
+
+TEST(GstEnumerationTest, NoDeviceIsSFalseWithAnEmptyList) {
+    TestDevices::Use({{.name = "Cam A"}});
+    GstCaptureSystem system(TestDeviceOptions());
+    std::vector<std::unique_ptr<CaptureDevice>> devices;
+    ASSERT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+    ASSERT_EQ(devices.size(), 1u);
+    TestDevices::Use({});
+    EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_FALSE);
+    EXPECT_TRUE(devices.empty());
+}
+
+TEST(GstEnumerationTest, VirtualCameraModeListsTheVirtualCameraAlone) {
+    TestDevices::Use({{.name = "Cam A"}, {.name = "Cam B"}});
+    GstCaptureOptions options = TestDeviceOptions();
+    options.virtualCamera = true;
+    GstCaptureSystem system(options);
+    std::vector<std::unique_ptr<CaptureDevice>> devices;
+    EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+    EXPECT_EQ(NamesOf(devices), std::vector<std::string>{GstCaptureSystem::kVirtualCameraName});
+    ASSERT_EQ(devices.size(), 1u);
+    std::shared_ptr<CaptureFilter> filter;
+    ASSERT_EQ(devices[0]->BindToObject(&filter), S_OK);
+    std::unique_ptr<CameraControls> controls;
+    EXPECT_EQ(filter->QueryVideoProcAmp(&controls), E_NOINTERFACE);
+    EXPECT_EQ(controls, nullptr);
+}
+
+// A device's node comes from its provider's properties; only a node gives controls.
+TEST(GstEnumerationTest, PictureControlsNeedTheDevicesV4l2Node) {
+    // A node that does not exist: the controls open it on first use, and fail then.
+    const std::string node = "/dev/lumo-brivane-test-no-such-node";
+    struct Case {
+        std::string key;
+        std::string value;
+        std::string path;  // expected; empty: no controls
+    };
+    const Case cases[] = {
+        {"api.v4l2.path", node, node},
+        {"device.path", node, node},
+        {"object.path", "v4l2:" + node, node},
+        {"object.path", "libcamera:/base/soc/i2c0/ov5647", ""},
+        {"device.path", "usb-0000:00:14.0-1", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + "=" + c.value);
+        TestDevices::Use({{.name = "Cam", .propertyKey = c.key, .propertyValue = c.value}});
+        GstCaptureSystem system(TestDeviceOptions());
+        std::vector<std::unique_ptr<CaptureDevice>> devices;
+        ASSERT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+        ASSERT_EQ(devices.size(), 1u);
+        EXPECT_EQ(dynamic_cast<GstCaptureDevice&>(*devices[0]).V4l2Path(), c.path);
+        std::shared_ptr<CaptureFilter> filter;
+        ASSERT_EQ(devices[0]->BindToObject(&filter), S_OK);
+        std::unique_ptr<CameraControls> controls;
+        const HRESULT hr = filter->QueryVideoProcAmp(&controls);
+        if (c.path.empty()) {
+            EXPECT_EQ(hr, E_NOINTERFACE);
+            EXPECT_EQ(controls, nullptr);
+        } else {
+            EXPECT_EQ(hr, S_OK);
+            ASSERT_NE(controls, nullptr);
+            int32_t value = 7;
+            int32_t flags = 7;
+            EXPECT_EQ(controls->Get(VideoProcAmp_Brightness, &value, &flags), E_FAIL);
+        }
+    }
+}
+
+TEST(ProviderPreferenceTest, PipeWireDevicesGiveWayToV4l2Ones) {
+    struct Case {
+        std::vector<std::string> providers;
+        std::vector<bool> offered;
+    };
+    const Case cases[] = {
+        {{"v4l2deviceprovider", "pipewiredeviceprovider", "v4l2deviceprovider"}, {true, false, true}},
+        {{"pipewiredeviceprovider", "pipewiredeviceprovider"}, {true, true}},
+        {{"pipewiredeviceprovider", "lumotestdeviceprovider", "v4l2deviceprovider"}, {false, true, true}},
+        {{"lumotestdeviceprovider", ""}, {true, true}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DevicesToOffer(c.providers), c.offered);
+}
+
+}  // namespace

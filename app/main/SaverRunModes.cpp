@@ -24,9 +24,11 @@ CameraSelection SelectionFor(const std::string& option) {
     return CameraSelection::Named(option);
 }
 
-GstCaptureOptions CaptureOptionsFor(const std::string& option) {
+GstCaptureOptions CaptureOptionsFor(const std::string& option, bool verbose) {
     GstCaptureOptions options;
     options.virtualCamera = option == "virtual";
+    if (verbose)
+        options.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: camera: %s\n", line.c_str()); };
     return options;
 }
 
@@ -47,7 +49,7 @@ struct SaverRunModes::Saver {
     Saver(const Options& options, const SceneEnvironment& environment)
         : windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
-          capture(CaptureOptionsFor(options.camera)),
+          capture(CaptureOptionsFor(options.camera, options.verbose)),
           engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
           power(options.verbose),
           music(options.verbose),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 struct GstCaptureOptions {
@@ -11,4 +12,7 @@ struct GstCaptureOptions {
     std::string deviceClasses = "Video/Source";
     // How long FilterGraph::Connect waits for the camera's first frame.
     std::chrono::milliseconds connectTimeout{5000};
+    // Told, in one line, of each error of a graph: an element's error (a camera that is
+    // unplugged or busy), a camera that gives no frame in time. Any thread; may be empty.
+    std::function<void(const std::string&)> report;
 };

@@ -34,6 +34,8 @@ struct GstCapturePipeline::State {
     bool streamFits = false;  // the latest frame's picture is the one the renderer took
     bool ended = false;
     std::string lastError;
+    // Set before any thread runs; called without the mutex held.
+    std::function<void(const std::string&)> report;
 };
 
 namespace {
@@ -103,6 +105,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
         if (details) text += std::string(" (") + details + ")";
         g_clear_error(&error);
         g_free(details);
+        if (s.report) s.report(text);
         std::lock_guard lock(s.mutex);
         s.lastError = std::move(text);
         s.ended = true;
@@ -117,6 +120,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
 }
 
 void NoteError(State& s, std::string text) {
+    if (s.report) s.report(text);
     std::lock_guard lock(s.mutex);
     s.lastError = std::move(text);
 }
@@ -201,7 +205,10 @@ GstElement* BuildPipeline(State& s, GstElement* source, const GstCaps* requested
 
 }  // namespace
 
-GstCapturePipeline::GstCapturePipeline() : state_(std::make_unique<State>()) {}
+GstCapturePipeline::GstCapturePipeline(std::function<void(const std::string&)> report)
+    : state_(std::make_unique<State>()) {
+    state_->report = std::move(report);
+}
 
 GstCapturePipeline::~GstCapturePipeline() { Release(); }
 
@@ -247,6 +254,7 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
     int fpsN = 0;
     int fpsD = 1;
     bool negotiated = false;
+    bool silent = false;
     {
         std::unique_lock lock(s.mutex);
         s.changed.wait_for(lock, timeout, [&s] { return s.haveFormat || s.ended; });
@@ -255,8 +263,10 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
         height = s.height;
         fpsN = s.fpsN;
         fpsD = s.fpsD;
-        if (!s.haveFormat && !s.ended && s.lastError.empty()) s.lastError = "the camera gave no frame in time";
+        silent = !s.haveFormat && !s.ended;
+        if (silent && s.lastError.empty()) s.lastError = "the camera gave no frame in time";
     }
+    if (silent && s.report) s.report("the camera gave no frame in time");
     if (!negotiated) {
         Dismantle(s);
         return VFW_E_CANNOT_CONNECT;

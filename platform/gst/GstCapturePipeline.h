@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,8 @@
 
 class GstCapturePipeline final {
 public:
-    GstCapturePipeline();
+    // `report` is told of each error as it is noted (any thread; may be empty).
+    explicit GstCapturePipeline(std::function<void(const std::string&)> report = {});
     // Release().
     ~GstCapturePipeline();
     GstCapturePipeline(const GstCapturePipeline&) = delete;

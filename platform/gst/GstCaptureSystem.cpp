@@ -59,7 +59,7 @@ GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options)
 HRESULT GstCaptureSystem::CreateFilterGraph(std::unique_ptr<FilterGraph>* graph) {
     if (!graph) return E_POINTER;
     if (!initialized_) return E_FAIL;
-    *graph = std::make_unique<GstFilterGraph>(options_.connectTimeout);
+    *graph = std::make_unique<GstFilterGraph>(options_.connectTimeout, options_.report);
     return S_OK;
 }
 

@@ -6,8 +6,9 @@
 #include "platform/gst/GstMediaControl.h"
 #include "platform/gst/GstMediaEvent.h"
 
-GstFilterGraph::GstFilterGraph(std::chrono::milliseconds connectTimeout)
-    : connectTimeout_(connectTimeout), pipeline_(std::make_shared<GstCapturePipeline>()) {}
+GstFilterGraph::GstFilterGraph(std::chrono::milliseconds connectTimeout,
+                               std::function<void(const std::string&)> report)
+    : connectTimeout_(connectTimeout), pipeline_(std::make_shared<GstCapturePipeline>(std::move(report))) {}
 
 GstFilterGraph::~GstFilterGraph() { pipeline_->Release(); }
 

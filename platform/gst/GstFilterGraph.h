@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ class GstCapturePipeline;
 class GstFilterGraph final : public FilterGraph {
 public:
     // `connectTimeout`: how long Connect waits for the camera's first frame.
-    explicit GstFilterGraph(std::chrono::milliseconds connectTimeout);
+    // `report` is told of each error (any thread; may be empty).
+    explicit GstFilterGraph(std::chrono::milliseconds connectTimeout,
+                            std::function<void(const std::string&)> report = {});
     ~GstFilterGraph() override;
     GstFilterGraph(const GstFilterGraph&) = delete;
     GstFilterGraph& operator=(const GstFilterGraph&) = delete;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "platform/gst/GstCaptureSystem.h"
@@ -195,6 +196,8 @@ TEST(GstFilterGraphTest, ACameraThatGivesNoFrameFailsTheConnectionInTime) {
                        .source = TestDevices::Source::Silent}});
     GstCaptureOptions options = TestDeviceOptions();
     options.connectTimeout = 300ms;
+    std::vector<std::string> reports;
+    options.report = [&reports](const std::string& line) { reports.push_back(line); };
     CaptureGraphRig rig(options);
     ASSERT_EQ(rig.Prepare("Mute cam"), S_OK);
     ASSERT_EQ(rig.RequestCaptureFormat(), S_OK);
@@ -203,6 +206,7 @@ TEST(GstFilterGraphTest, ACameraThatGivesNoFrameFailsTheConnectionInTime) {
     EXPECT_TRUE(renderer->calls.empty());
     EXPECT_EQ(LastSourceState(), GST_STATE_NULL);
     EXPECT_FALSE(rig.Graph().LastError().empty());
+    EXPECT_EQ(reports, (std::vector<std::string>{"the camera gave no frame in time"}));
     EXPECT_EQ(rig.control->Run(), VFW_E_WRONG_STATE);
 }
 
@@ -283,7 +287,15 @@ TEST(GstFilterGraphTest, AStreamThatBreaksOffIsReportedAndStopsCleanly) {
                            .caps = "video/x-raw,format=YUY2,width=320,height=240,framerate=30/1",
                            .source = TestDevices::Source::Plain,
                            .frames = how == Break::StreamEnds ? 12 : -1}});
-        CaptureGraphRig rig;
+        // Errors are told on the thread that posts them.
+        std::mutex reportsMutex;
+        std::string reported;
+        GstCaptureOptions options = TestDeviceOptions();
+        options.report = [&](const std::string& line) {
+            std::lock_guard hold(reportsMutex);
+            reported += line;
+        };
+        CaptureGraphRig rig(options);
         ASSERT_EQ(rig.Prepare("Cam"), S_OK);
         auto renderer = std::make_shared<TestRenderer>();
         ASSERT_EQ(rig.Connect(renderer), S_OK) << rig.Graph().LastError();
@@ -303,6 +315,8 @@ TEST(GstFilterGraphTest, AStreamThatBreaksOffIsReportedAndStopsCleanly) {
         if (how == Break::ErrorPosted) {
             EXPECT_NE(rig.Graph().LastError().find("camera gone"), std::string::npos) << rig.Graph().LastError();
             EXPECT_NE(rig.Graph().LastError().find("unplugged"), std::string::npos);
+            std::lock_guard hold(reportsMutex);
+            EXPECT_NE(reported.find("camera gone"), std::string::npos) << reported;
         } else {
             EXPECT_EQ(rig.Graph().LastError(), "");
             // Every frame the source gave before its end, none lost.

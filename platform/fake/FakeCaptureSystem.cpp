@@ -207,8 +207,9 @@ MediaType FakeCaptureScript::RgbType(int32_t width, int32_t height) {
     type.majortype = MediaMajorType::Video;
     type.subtype = MediaSubtype::RGB24;
     type.formattype = MediaFormatType::VideoInfo;
-    const uint32_t pitch = (3u * static_cast<uint32_t>(width) + 3u) & ~3u;
-    type.lSampleSize = pitch * static_cast<uint32_t>(height < 0 ? -height : height);
+    const uint64_t pitch = (3u * static_cast<uint64_t>(static_cast<uint32_t>(width)) + 3u) & ~uint64_t{3};
+    const uint64_t rows = static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height);
+    type.lSampleSize = static_cast<uint32_t>(pitch * rows);
     type.video.AvgTimePerFrame = 666666;
     type.video.biWidth = width;
     type.video.biHeight = height;

@@ -12,24 +12,12 @@
 #include <vector>
 
 #include "capture/TextureRenderer.h"
+#include "platform/fake/BufferSample.h"
 #include "platform/fake/FakeCaptureSystem.h"
 #include "platform/fake/FakeGraphicsDevice.h"
 #include "platform/fake/FakeGraphicsScript.h"
 
 namespace {
-
-class FrameSample final : public MediaSample {
-public:
-    explicit FrameSample(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    HRESULT GetPointer(const uint8_t** data) override {
-        *data = bytes_.data();
-        return S_OK;
-    }
-    int32_t GetActualDataLength() override { return static_cast<int32_t>(bytes_.size()); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-};
 
 struct Stage {
     Stage(int32_t width, int32_t height) : pitch((3 * width + 3) & ~3) {
@@ -80,7 +68,7 @@ void BM_DoRenderSample(benchmark::State& state) {
     const auto width = static_cast<int32_t>(state.range(0));
     const auto height = static_cast<int32_t>(state.range(1));
     Stage stage(width, height);
-    FrameSample sample(stage.frame);
+    BufferSample sample(stage.frame);
     // The ring filled once, so every replay copy reads a written slot.
     for (int i = 0; i < TextureRenderer::kRingSlots; ++i) stage.renderer->DoRenderSample(sample);
     const double reference = MemcpySecondsPerFrame(static_cast<size_t>(stage.renderer->frameBytes));

@@ -1,5 +1,7 @@
 #include "platform/fake/FakeCaptureSystem.h"
 
+#include "platform/fake/BufferSample.h"
+
 namespace {
 
 // Counts itself in the script while it lives, and says when it goes.
@@ -172,19 +174,6 @@ public:
     }
 };
 
-class FakeSample final : public MediaSample {
-public:
-    explicit FakeSample(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    HRESULT GetPointer(const uint8_t** data) override {
-        *data = bytes_.data();
-        return S_OK;
-    }
-    int32_t GetActualDataLength() override { return static_cast<int32_t>(bytes_.size()); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-};
-
 }  // namespace
 
 MediaType FakeCaptureScript::DefaultCurrentFormat() {
@@ -250,6 +239,6 @@ HRESULT FakeCaptureSystem::CreateCaptureGraphBuilder(std::unique_ptr<CaptureGrap
 
 HRESULT FakeCaptureSystem::Deliver(const std::vector<uint8_t>& bytes) {
     if (!script.connectedRenderer || !script.running) return E_FAIL;
-    FakeSample sample(bytes);
+    BufferSample sample(bytes);
     return script.connectedRenderer->DoRenderSample(sample);
 }

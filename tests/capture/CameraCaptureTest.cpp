@@ -5,9 +5,8 @@
 #include "capture/CameraCapture.h"
 #include "capture/TextureRenderer.h"
 #include "platform/fake/FakeCaptureSystem.h"
-#include "platform/fake/FakeGraphicsDevice.h"
-#include "platform/fake/FakeGraphicsScript.h"
 #include "platform/fake/FakeSettingsReader.h"
+#include "tests/capture/VideoTextures.h"
 
 namespace {
 
@@ -20,9 +19,7 @@ protected:
         environment.system = &system;
         environment.settings = &settings;
         environment.camera = std::move(camera);
-        environment.textures.device = &device;
-        for (auto& place : textures) environment.textures.textures.push_back(&place);
-        environment.textures.busy = busy;
+        environment.textures = video.Host();
         environment.report = [this](const std::string& line) { reports.push_back(line); };
         return std::make_unique<CameraCapture>(3, std::move(environment));
     }
@@ -36,10 +33,7 @@ protected:
 
     FakeCaptureSystem system;
     FakeSettingsReader settings;
-    FakeGraphicsScript graphics;
-    FakeGraphicsDevice device{graphics};
-    std::unique_ptr<Texture> textures[3];
-    std::atomic<uint16_t> busy[3] = {};
+    VideoTextures video;
     std::vector<std::string> reports;
 };
 
@@ -59,7 +53,7 @@ TEST_F(CameraCaptureTest, StartBuildsTheGraphInItsStepOrderAndRunsIt) {
     EXPECT_TRUE(capture->Running());
     ASSERT_NE(capture->renderer, nullptr);
     EXPECT_EQ(capture->renderer->videoWidth, 320);
-    for (auto& texture : textures) EXPECT_NE(texture, nullptr);
+    for (auto& texture : video.textures) EXPECT_NE(texture, nullptr);
     EXPECT_TRUE(settings.open);
 }
 

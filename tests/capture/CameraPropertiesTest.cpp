@@ -2,9 +2,8 @@
 
 #include "capture/CameraCapture.h"
 #include "platform/fake/FakeCaptureSystem.h"
-#include "platform/fake/FakeGraphicsDevice.h"
-#include "platform/fake/FakeGraphicsScript.h"
 #include "platform/fake/FakeSettingsReader.h"
+#include "tests/capture/VideoTextures.h"
 
 namespace {
 
@@ -18,9 +17,7 @@ protected:
         CameraCaptureEnvironment environment;
         environment.system = &system;
         environment.settings = &settings;
-        environment.textures.device = &device;
-        for (auto& place : textures) environment.textures.textures.push_back(&place);
-        environment.textures.busy = busy;
+        environment.textures = video.Host();
         auto capture = std::make_unique<CameraCapture>(3, std::move(environment));
         EXPECT_EQ(capture->StartCapture(), S_OK);
         return capture;
@@ -35,10 +32,7 @@ protected:
 
     FakeCaptureSystem system;
     FakeSettingsReader settings;
-    FakeGraphicsScript graphics;
-    FakeGraphicsDevice device{graphics};
-    std::unique_ptr<Texture> textures[3];
-    std::atomic<uint16_t> busy[3] = {};
+    VideoTextures video;
 };
 
 TEST_F(CameraPropertiesTest, AnEmptyStoreGivesTheDefaultsInManualModeAndStoresThem) {

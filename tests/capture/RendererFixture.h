@@ -9,23 +9,11 @@
 #include <vector>
 
 #include "capture/TextureRenderer.h"
+#include "platform/fake/BufferSample.h"
 #include "platform/fake/FakeCaptureSystem.h"
 #include "platform/fake/FakeGraphicsDevice.h"
 #include "platform/fake/FakeGraphicsScript.h"
 #include "platform/fake/FakeTexture.h"
-
-class BytesSample final : public MediaSample {
-public:
-    explicit BytesSample(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    HRESULT GetPointer(const uint8_t** data) override {
-        *data = bytes_.data();
-        return S_OK;
-    }
-    int32_t GetActualDataLength() override { return static_cast<int32_t>(bytes_.size()); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-};
 
 class RendererFixture : public ::testing::Test {
 protected:
@@ -58,7 +46,7 @@ protected:
     }
     HRESULT Render(TextureRenderer& renderer, int n, int32_t width = 320, int32_t height = 240) {
         const std::vector<uint8_t> bytes = Frame(width, height, n);
-        BytesSample sample(bytes);
+        BufferSample sample(bytes);
         return renderer.DoRenderSample(sample);
     }
     // The frame number that texture k shows, from its first texel.

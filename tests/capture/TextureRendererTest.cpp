@@ -110,7 +110,7 @@ TEST_F(TextureRendererTest, ConvertsBgrToOpaqueBgraWithoutFlippingAndSkipsRowPad
             p[1] = static_cast<uint8_t>(100 + y);     // green
             p[2] = static_cast<uint8_t>(200 + x);     // red
         }
-    BytesSample sample(bytes);
+    BufferSample sample(bytes);
     ASSERT_EQ(renderer->DoRenderSample(sample), S_OK);
     for (int k = 0; k < 3; ++k) {
         auto* texture = static_cast<FakeTexture*>(textures[k].get());
@@ -140,7 +140,7 @@ TEST_F(TextureRendererTest, TopDownFramesAreTakenWithTheirHeightAndRowsAsStored)
     EXPECT_EQ(renderer->videoHeight, 4);
     std::vector<uint8_t> bytes(24 * 4, 0);
     for (int y = 0; y < 4; ++y) bytes[static_cast<size_t>(y * 24)] = static_cast<uint8_t>(y + 1);
-    BytesSample sample(bytes);
+    BufferSample sample(bytes);
     ASSERT_EQ(renderer->DoRenderSample(sample), S_OK);
     auto* live = static_cast<FakeTexture*>(textures[0].get());
     for (int y = 0; y < 4; ++y) EXPECT_EQ(live->Texel(0, y) & 0xFF, static_cast<uint32_t>(y + 1));
@@ -160,7 +160,7 @@ TEST_F(TextureRendererTest, SixteenBitTexturesGetTheirOwnConversion) {
     bytes[0] = 0xFF;  // blue
     bytes[1] = 0x80;  // green
     bytes[2] = 0x08;  // red
-    BytesSample sample(bytes);
+    BufferSample sample(bytes);
     ASSERT_EQ(renderer->DoRenderSample(sample), S_OK);
     const uint16_t expected = 0x8000 | (0x01 << 10) | (0x10 << 5) | 0x1F;
     for (int k = 0; k < 3; ++k) {
@@ -224,7 +224,7 @@ TEST_F(TextureRendererTest, ASampleShorterThanAFrameIsNotRead) {
     auto renderer = ConnectedRenderer();
     std::vector<uint8_t> bytes = Frame(320, 240, 9);
     bytes.resize(bytes.size() - 4);
-    BytesSample sample(bytes);
+    BufferSample sample(bytes);
     EXPECT_EQ(renderer->DoRenderSample(sample), E_FAIL);
     EXPECT_EQ(renderer->writeIndex, 0);
     EXPECT_EQ(renderer->slotStates[0], TextureRenderer::Empty);

@@ -9,10 +9,9 @@
 #include "capture/CameraCapture.h"
 #include "capture/FrameNumberStamp.h"
 #include "capture/TextureRenderer.h"
-#include "platform/fake/FakeGraphicsDevice.h"
-#include "platform/fake/FakeGraphicsScript.h"
 #include "platform/fake/FakeSettingsReader.h"
 #include "platform/gst/GstCaptureSystem.h"
+#include "tests/capture/VideoTextures.h"
 #include "tests/gst/CaptureGraphRig.h"
 #include "tests/gst/TestDeviceProvider.h"
 
@@ -27,9 +26,7 @@ protected:
         environment.system = &system;
         environment.settings = &settings;
         environment.camera = CameraSelection::Named(name);
-        environment.textures.device = &device;
-        for (auto& place : textures) environment.textures.textures.push_back(&place);
-        environment.textures.busy = busy;
+        environment.textures = video.Host();
         environment.report = [this](const std::string& line) { reports.push_back(line); };
         return std::make_unique<CameraCapture>(3, std::move(environment));
     }
@@ -37,19 +34,16 @@ protected:
     // bottom-up, 32-bit texels).
     int32_t StampIn(int k) {
         D3DLOCKED_RECT locked;
-        if (!textures[k] || FAILED(textures[k]->LockRect(0, &locked))) return -2;
+        if (!video.textures[k] || FAILED(video.textures[k]->LockRect(0, &locked))) return -2;
         const int32_t n = FrameNumberStamp::Read(static_cast<const uint8_t*>(locked.pBits), 320, 240, locked.Pitch, 4,
                                                  FrameNumberStamp::Rows::BottomUp);
-        textures[k]->UnlockRect(0);
+        video.textures[k]->UnlockRect(0);
         return n;
     }
 
     GstCaptureSystem system{TestDeviceOptions()};
     FakeSettingsReader settings;
-    FakeGraphicsScript graphics;
-    FakeGraphicsDevice device{graphics};
-    std::unique_ptr<Texture> textures[3];
-    std::atomic<uint16_t> busy[3] = {};
+    VideoTextures video;
     std::vector<std::string> reports;
 };
 
@@ -68,7 +62,7 @@ TEST_F(CameraCaptureOnGstTest, TheReplaysHoldTheFramesFortyFiveAndNinetyBehindTh
     capture->StopCapture();
 
     // Stopped: nothing writes any more, and the textures keep the last frame's pictures.
-    for (const auto& flag : busy) EXPECT_EQ(flag.load(), 0);
+    for (const auto& flag : video.busy) EXPECT_EQ(flag.load(), 0);
     const int32_t live = StampIn(0);
     ASSERT_GE(live, 95);
     EXPECT_EQ(StampIn(1), live - 90);
@@ -88,7 +82,7 @@ TEST_F(CameraCaptureOnGstTest, ACameraThatCannotGive320By240Yuy2IsNotUsed) {
     EXPECT_EQ(capture->StartCapture(), E_FAIL);
     EXPECT_EQ(capture->renderer, nullptr);
     capture->StopCapture();
-    for (auto& texture : textures) EXPECT_EQ(texture, nullptr);
+    for (auto& texture : video.textures) EXPECT_EQ(texture, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "capture/CameraSelection.h"
 #include "capture/VirtualCameraPicture.h"
+#include "platform/fake/BufferSample.h"
 
 struct VirtualClockCamera::Stream {
     std::shared_ptr<VideoRendererFilter> renderer;  // connected
@@ -147,19 +148,6 @@ private:
     std::shared_ptr<VideoRendererFilter> renderer_;
 };
 
-class Sample final : public MediaSample {
-public:
-    explicit Sample(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    HRESULT GetPointer(const uint8_t** data) override {
-        *data = bytes_.data();
-        return S_OK;
-    }
-    int32_t GetActualDataLength() override { return static_cast<int32_t>(bytes_.size()); }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-};
-
 // Frame n is due n/15 s after the start, in whole milliseconds.
 uint64_t DueOffset(uint32_t n) {
     return static_cast<uint64_t>(n) * 1000u / VirtualClockCamera::kFramesPerSecond;
@@ -197,7 +185,7 @@ void VirtualClockCamera::DeliverDue() {
     const uint64_t now = clock_.NowMilliseconds();
     while (stream_->running && stream_->renderer && NextDue() <= now) {
         VirtualCameraPicture::Render(stream_->frame.data(), kWidth, kHeight, kPitch, stream_->delivered);
-        Sample sample(stream_->frame);
+        BufferSample sample(stream_->frame);
         stream_->renderer->DoRenderSample(sample);
         ++stream_->delivered;
     }

@@ -44,6 +44,21 @@ if(GST_SOURCES)
   endif()
 endif()
 
+# GLib key file: the per-user settings store.
+lumo_glob(GLIB_SOURCES platform/glib)
+if(GLIB_SOURCES)
+  add_library(lumo_glib STATIC ${GLIB_SOURCES})
+  target_link_libraries(lumo_glib PUBLIC lumo_core PRIVATE PkgConfig::GIO)
+endif()
+
+# GTK 3: the settings dialog.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+lumo_glob(GTK_SOURCES platform/gtk)
+if(GTK_SOURCES)
+  add_library(lumo_gtk STATIC ${GTK_SOURCES})
+  target_link_libraries(lumo_gtk PUBLIC lumo_core PRIVATE PkgConfig::GTK3)
+endif()
+
 add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
 target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"

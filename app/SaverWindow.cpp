@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "app/MusicPlayerFactory.h"
 #include "app/PowerPolicy.h"
 #include "app/SceneEngineOperations.h"
 #include "app/ScreenLayout.h"
 #include "app/SettingsReader.h"
 #include "music/MusicPlayer.h"
+#include "music/MusicPlayerFactory.h"
 #include "platform/WindowSystem.h"
 
 namespace {

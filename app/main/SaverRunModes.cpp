@@ -7,7 +7,7 @@
 #include "app/SceneEngineHost.h"
 #include "app/main/DefaultSettingsReader.h"
 #include "app/main/NoIdlePowerPolicy.h"
-#include "app/main/NoMusicPlayerFactory.h"
+#include "music/MusicPlayerFactory.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/gst/GstCaptureSystem.h"
@@ -15,6 +15,12 @@
 #include "platform/sdl/SdlWindowSystem.h"
 
 namespace {
+
+// Says on standard error why something was not used, when asked to.
+std::function<void(const std::string&)> VerboseReport(bool verbose) {
+    if (!verbose) return {};
+    return [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); };
+}
 
 // The camera that --camera names.
 CameraSelection SelectionFor(const std::string& option) {
@@ -52,7 +58,7 @@ struct SaverRunModes::Saver {
           capture(CaptureOptionsFor(options.camera, options.verbose)),
           engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
           power(options.verbose),
-          music(options.verbose),
+          music(nullptr, environment.paths, VerboseReport(options.verbose)),
           services{windows, loop, engine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
         if (options.verbose && !sleep.Active())
@@ -68,7 +74,7 @@ struct SaverRunModes::Saver {
     SceneEngineHost engine;
     NoIdlePowerPolicy power;
     DefaultSettingsReader settings;
-    NoMusicPlayerFactory music;
+    MusicPlayerFactory music;
     SaverWindowServices services;
     // Last made, first gone: it calls into the window system from its own thread.
     LogindSleepWatcher sleep;

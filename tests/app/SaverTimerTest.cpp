@@ -122,7 +122,7 @@ TEST_F(SaverTimerTest, OneFrameAtOnceThenOnePerFrameTick) {
     EXPECT_EQ(engine.framesDrawn, 21);
     // The music is polled once per drawn frame.
     ASSERT_NE(music.lastPlayer, nullptr);
-    EXPECT_EQ(music.lastPlayer->polls, 21);
+    EXPECT_EQ(audio.script.polls, 21);
     EXPECT_EQ(window().renderRequested, 0);
 }
 

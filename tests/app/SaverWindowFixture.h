@@ -10,9 +10,11 @@
 #include "app/SaverApp.h"
 #include "app/SaverWindow.h"
 #include "app/VirtualClock.h"
+#include "scene/HostPath.h"
 #include "platform/fake/CallLog.h"
 #include "platform/fake/FakeInstanceLock.h"
-#include "platform/fake/FakeMusicPlayerFactory.h"
+#include "music/MusicPlayerFactory.h"
+#include "platform/fake/FakeAudioSystem.h"
 #include "platform/fake/FakePowerPolicy.h"
 #include "platform/fake/FakePowerSystem.h"
 #include "platform/fake/FakeSceneEngine.h"
@@ -43,7 +45,10 @@ private:
 
 class SaverWindowFixture : public ::testing::Test {
 protected:
-    SaverWindowFixture() { loop.SetIdleHandler(&app); }
+    SaverWindowFixture() {
+        loop.SetIdleHandler(&app);
+        audio.script.log = &log;
+    }
 
     // Starts saver mode as the application does; the window is `window()` afterwards.
     BOOL StartSaverMode() {
@@ -84,7 +89,9 @@ protected:
     FakeSceneEngine engine{&log};
     FakePowerPolicy power{&log};
     FakeSettingsReader settings{&log};
-    FakeMusicPlayerFactory music{&log};
+    FakeAudioSystem audio;
+    HostPath paths{"/nonexistent-data"};
+    MusicPlayerFactory music{&audio, &paths};
     SaverWindowServices services{windows, loop, engine, power, settings, music};
     FixtureRunModes modes{services};
     FakeInstanceLock lock;

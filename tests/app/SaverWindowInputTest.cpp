@@ -173,7 +173,7 @@ TEST(SaverWindowPosBeforeLayout, ZeroSizeDoesNotCloseBeforeTheScreenSizeIsKnown)
     FakeSceneEngine engine;
     FakePowerPolicy power;
     FakeSettingsReader settings;
-    FakeMusicPlayerFactory music;
+    MusicPlayerFactory music{nullptr, nullptr};
     FakeInstanceLock lock;
     FakePowerSystem powerSystem;
     SaverWindowServices services{windows, loop, engine, power, settings, music};

@@ -37,7 +37,8 @@ protected:
     EventLoop loop{clock, windows};
     FakePowerPolicy power;
     FakeSettingsReader settings;
-    FakeMusicPlayerFactory music;
+    FakeAudioSystem audio;
+    MusicPlayerFactory music{&audio, nullptr};
     FakeInstanceLock lock;
     FakePowerSystem powerSystem;
     std::unique_ptr<SceneEngineHost> host;
@@ -57,21 +58,21 @@ TEST_F(SceneEngineHostTest, WithoutAnEngineEveryOperationIsHarmless) {
     host->ReleaseCameraTexture(0);
     EXPECT_EQ(host->NextStepDue(), 0);
     EXPECT_EQ(host->CameraRunning(), FALSE);
-    EXPECT_EQ(host->AdoptMusicPlayer(std::make_unique<FakeMusicPlayer>()), nullptr);
+    EXPECT_EQ(host->AdoptMusicPlayer(std::make_unique<MusicPlayer>(&audio, nullptr)), nullptr);
     EXPECT_EQ(host->GetMusicPlayer(), nullptr);
 }
 
 TEST_F(SceneEngineHostTest, TheEngineOwnsTheMusicPlayerUntilItIsDeleted) {
     host->CreateEngine();
     ASSERT_NE(SceneEngine::Instance(), nullptr);
-    bool deleted = false;
-    auto player = std::make_unique<FakeMusicPlayer>();
-    player->onDelete = [&] { deleted = true; };
+    auto player = std::make_unique<MusicPlayer>(&audio, nullptr);
+    player->Open("C:\\WINDOWS\\SYSTEM32\\LUMObrivanesrc\\teempo_150.mp3");
     MusicPlayer* raw = player.get();
     EXPECT_EQ(host->AdoptMusicPlayer(std::move(player)), raw);
     EXPECT_EQ(SceneEngine::Instance()->musicPlayer.get(), raw);
+    EXPECT_GT(audio.script.objectsAlive, 0);
     host->DeleteEngine();
-    EXPECT_TRUE(deleted);
+    EXPECT_EQ(audio.script.objectsAlive, 0) << "the player went with the engine";
     EXPECT_EQ(SceneEngine::Instance(), nullptr);
 }
 

@@ -37,9 +37,11 @@ TEST_F(StartSaverTest, StartsEverythingInOrder) {
                                         "CreateEngine", "InitDevice", "StartCamera", "GetScreenSize",
                                         "LoadSceneScript 0", "GetStandbyDelay", "GetScreenSize",
                                         "SetTopMost 0,0 1024x768", "OpenSettings", "ReadValue background music 1",
-                                        "CreateMusicPlayer", "AdoptMusicPlayer",
-                                        std::string("MusicPlayer Open ") + SaverWindow::kMusicFile,
-                                        "MusicPlayer SetVolume -2000", "CloseSettings", "CapturePointer"}));
+                                        "AdoptMusicPlayer", "CreateFilterGraph", "QueryMediaControl",
+                                        "QueryMediaEvent", "QueryMediaSeeking",
+                                        "RenderFile " + paths.Map(SaverWindow::kMusicFile), "GetAvailable", "Run",
+                                        "QueryBasicAudio", "put_Volume -2000", "Release basicAudio", "CloseSettings",
+                                        "CapturePointer"}));
     EXPECT_EQ(timersAtDevice, (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(windows.windowTitle, "LUMO Brivane screen saver");
     EXPECT_FALSE(windows.pointerShown);
@@ -58,7 +60,9 @@ TEST_F(StartSaverTest, StartsEverythingInOrder) {
     EXPECT_EQ(window().musicEnabled, 1);
     EXPECT_EQ(window().tickCount, 0.0f);
     EXPECT_EQ(window().renderRequested, 1);
-    EXPECT_EQ(music.lastPlayer->volume, -2000);
+    EXPECT_EQ(audio.script.volume, -2000);
+    EXPECT_TRUE(audio.script.running);
+    EXPECT_EQ(paths.Map(SaverWindow::kMusicFile), "/nonexistent-data/teempo_150.mp3");
     EXPECT_EQ(engine.GetMusicPlayer(), music.lastPlayer);
     // The music setting that was missing is stored with its default.
     EXPECT_EQ(settings.values.at("background music"), 1u);
@@ -196,19 +200,31 @@ TEST_F(StartSaverTest, MusicOffMakesNoPlayer) {
     ASSERT_EQ(StartSaverMode(), TRUE);
     EXPECT_EQ(window().musicEnabled, 0);
     EXPECT_EQ(music.created, 0);
-    EXPECT_FALSE(Logged("CreateMusicPlayer"));
+    EXPECT_FALSE(Logged("CreateFilterGraph"));
     EXPECT_TRUE(Logged("CloseSettings"));
     EXPECT_EQ(engine.GetMusicPlayer(), nullptr);
 }
 
-TEST_F(StartSaverTest, NoPlayerAvailableLeavesTheSaverRunningWithoutMusic) {
-    music.available = false;
+TEST_F(StartSaverTest, MusicThatCannotPlayLeavesTheSaverRunningSilently) {
+    audio.script.renderResult = VFW_E_NOT_FOUND;
     ASSERT_EQ(StartSaverMode(), TRUE);
     EXPECT_EQ(window().musicEnabled, 1);
-    EXPECT_EQ(engine.GetMusicPlayer(), nullptr);
+    EXPECT_NE(engine.GetMusicPlayer(), nullptr);
+    EXPECT_FALSE(audio.script.running);
     EXPECT_TRUE(Logged("CloseSettings"));
     loop.RunUntil(200);
     EXPECT_GT(engine.framesDrawn, 0);
+}
+
+TEST_F(StartSaverTest, WithoutAnAudioSystemThereIsNoPlayer) {
+    MusicPlayerFactory none(nullptr, &paths);
+    SaverWindowServices silent{windows, loop, engine, power, settings, none};
+    FixtureRunModes silentModes(silent);
+    SaverApp silentApp(lock, powerSystem, silentModes);
+    ASSERT_EQ(silentApp.InitInstance({"/s"}), TRUE);
+    EXPECT_EQ(engine.GetMusicPlayer(), nullptr);
+    EXPECT_EQ(none.created, 1);
+    silentApp.saverWindow.reset();
 }
 
 class ShutDownTest : public StartSaverTest {
@@ -241,13 +257,14 @@ TEST_F(ShutDownTest, EscapeShutsDownInOrder) {
     std::vector<Snapshot> atCapture, atMusicDeleted;
     log.onAdd = [&](const std::string& e) {
         if (e == "StopCapture") atCapture.push_back(Take());
-        if (e == "MusicPlayer deleted") atMusicDeleted.push_back(Take());
+        if (e == "Release graph") atMusicDeleted.push_back(Take());
     };
     windows.ScheduleKey(1000, VK_ESCAPE);
     EXPECT_EQ(app.Run({"s"}), 0);
     EXPECT_EQ(LogFrom("StopCapture"),
               (std::vector<std::string>{"StopCapture", "ReleaseCameraTexture 0", "ReleaseCameraTexture 1",
-                                        "ReleaseCameraTexture 2", "DeleteEngine", "MusicPlayer deleted",
+                                        "ReleaseCameraTexture 2", "DeleteEngine", "Stop", "Release seeking",
+                                        "Release control", "Release events", "Release graph",
                                         "DefaultProcessing WM_DESTROY", "DestroyWindow"}));
     ASSERT_EQ(atCapture.size(), 1u);
     // Animation, scene, power and idle timers are gone; frame and pointer timers stay

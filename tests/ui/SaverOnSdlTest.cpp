@@ -12,7 +12,7 @@
 #include "app/SaverApp.h"
 #include "app/SaverWindow.h"
 #include "platform/fake/FakeInstanceLock.h"
-#include "platform/fake/FakeMusicPlayerFactory.h"
+#include "music/MusicPlayerFactory.h"
 #include "platform/fake/FakePowerPolicy.h"
 #include "platform/fake/FakePowerSystem.h"
 #include "platform/fake/FakeSceneEngine.h"
@@ -51,7 +51,7 @@ protected:
     FakeSceneEngine engine;
     FakePowerPolicy power;
     FakeSettingsReader settings;
-    FakeMusicPlayerFactory music;
+    MusicPlayerFactory music{nullptr, nullptr};
     SaverWindowServices services{windows, loop, engine, power, settings, music};
     Modes modes{services};
     FakeInstanceLock lock;

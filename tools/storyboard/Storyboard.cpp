@@ -15,7 +15,7 @@
 #include "app/VirtualClock.h"
 #include "app/main/DefaultSettingsReader.h"
 #include "app/main/NoIdlePowerPolicy.h"
-#include "app/main/NoMusicPlayerFactory.h"
+#include "music/MusicPlayerFactory.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "scene/HostPath.h"
@@ -132,7 +132,7 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     TracingSceneEngine engine(environment, trace.get(), [&window] { return window ? window->tickCount : 0.0f; });
     NoIdlePowerPolicy power(false);
     DefaultSettingsReader settings;
-    NoMusicPlayerFactory music(false);
+    MusicPlayerFactory music(nullptr, &paths);
     SaverWindowServices services{windows, loop, engine, power, settings, music};
     NoLock lock;
     NoPowerTransition transition;

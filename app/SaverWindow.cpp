@@ -267,11 +267,27 @@ void SaverWindow::OnTimer(UINT id) {
         windows_.HidePointer();
         pointerVisible = 0;
         break;
+    case STANDBY_TIMER:
+    case HIBERNATE_TIMER:
+        OnPowerTimer(id);
+        break;
     default:
-        // IDLE_TIMER only wakes the loop for an idle pass. The power timers' check
-        // belongs to the power policy, which is not part of this window yet.
+        // IDLE_TIMER only wakes the loop for an idle pass.
         break;
     }
+}
+
+void SaverWindow::OnPowerTimer(UINT id) {
+    MusicPlayer* player = musicEnabled ? engine_.GetMusicPlayer() : nullptr;
+    if (player) player->Stop();
+    if (!power_.IsSystemRequired()) {
+        KillTimer(id);
+        standbyRequested = 1;
+        // Destroyed directly, not closed: the shut-down keeps the power action.
+        DestroyWindow();
+        return;
+    }
+    if (player) player->Run();
 }
 
 void SaverWindow::OnSceneTimer() {

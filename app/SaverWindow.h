@@ -85,6 +85,9 @@ private:
     void OnMouseMove(int32_t x, int32_t y);
     void OnTimer(UINT id);
     void OnSceneTimer();
+    // The power check: music stopped; the saver ends for the transition unless something
+    // holds the system awake, in which case the music runs again and the timer stays.
+    void OnPowerTimer(UINT id);
     void OnDestroy(const Message& message);
 
     SaverApp& app_;

@@ -6,7 +6,7 @@
 #include "app/SaverWindow.h"
 #include "app/SceneEngineHost.h"
 #include "app/main/DefaultSettingsReader.h"
-#include "app/main/NoIdlePowerPolicy.h"
+#include "app/PowerPolicy.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
@@ -57,7 +57,7 @@ struct SaverRunModes::Saver {
           loop(clock, windows),
           capture(CaptureOptionsFor(options.camera, options.verbose)),
           engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
-          power(options.verbose),
+          power(nullptr, VerboseReport(options.verbose)),
           music(nullptr, environment.paths, VerboseReport(options.verbose)),
           services{windows, loop, engine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
@@ -72,7 +72,7 @@ struct SaverRunModes::Saver {
     GstCaptureSystem capture;
     DefaultSettingsReader cameraSettings;
     SceneEngineHost engine;
-    NoIdlePowerPolicy power;
+    PowerPolicy power;
     DefaultSettingsReader settings;
     MusicPlayerFactory music;
     SaverWindowServices services;

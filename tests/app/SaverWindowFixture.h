@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/EventLoop.h"
+#include "app/PowerPolicy.h"
 #include "app/SaverApp.h"
 #include "app/SaverWindow.h"
 #include "app/VirtualClock.h"
@@ -15,7 +16,7 @@
 #include "platform/fake/FakeInstanceLock.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/fake/FakeAudioSystem.h"
-#include "platform/fake/FakePowerPolicy.h"
+#include "platform/fake/FakePowerReadings.h"
 #include "platform/fake/FakePowerSystem.h"
 #include "platform/fake/FakeSceneEngine.h"
 #include "platform/fake/FakeSettingsReader.h"
@@ -87,7 +88,8 @@ protected:
     FakeWindowSystem windows{clock, &log};
     EventLoop loop{clock, windows};
     FakeSceneEngine engine{&log};
-    FakePowerPolicy power{&log};
+    FakePowerReadings powerReadings{&log};
+    PowerPolicy power{&powerReadings};
     FakeSettingsReader settings{&log};
     FakeAudioSystem audio;
     HostPath paths{"/nonexistent-data"};

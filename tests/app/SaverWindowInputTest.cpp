@@ -171,7 +171,7 @@ TEST(SaverWindowPosBeforeLayout, ZeroSizeDoesNotCloseBeforeTheScreenSizeIsKnown)
     FakeWindowSystem windows{clock};
     EventLoop loop{clock, windows};
     FakeSceneEngine engine;
-    FakePowerPolicy power;
+    PowerPolicy power{nullptr};
     FakeSettingsReader settings;
     MusicPlayerFactory music{nullptr, nullptr};
     FakeInstanceLock lock;

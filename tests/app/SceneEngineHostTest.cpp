@@ -35,7 +35,7 @@ protected:
     VirtualClock clock;
     FakeWindowSystem windows{clock};
     EventLoop loop{clock, windows};
-    FakePowerPolicy power;
+    PowerPolicy power{nullptr};
     FakeSettingsReader settings;
     FakeAudioSystem audio;
     MusicPlayerFactory music{&audio, nullptr};

@@ -21,8 +21,7 @@ protected:
 
 TEST_F(StartSaverTest, StartsEverythingInOrder) {
     engine.loadNextStepDue = 4000;
-    power.idleAction = 2;
-    power.delay = 600000;
+    powerReadings.SetScheme(2, 600);
     // The timers that exist when the device is made.
     std::vector<bool> timersAtDevice;
     log.onAdd = [&](const std::string& e) {
@@ -35,7 +34,8 @@ TEST_F(StartSaverTest, StartsEverythingInOrder) {
     EXPECT_EQ(log.entries,
               (std::vector<std::string>{launcher, "GetScreenSize", "HidePointer", "CreateSaverWindow 1024x768",
                                         "CreateEngine", "InitDevice", "StartCamera", "GetScreenSize",
-                                        "LoadSceneScript 0", "GetStandbyDelay", "GetScreenSize",
+                                        "LoadSceneScript 0", "GetScreenSaveTimeout", "GetSystemPowerStatus",
+                                        "GetCurrentPowerPolicies", "GetScreenSaverRunning", "GetScreenSize",
                                         "SetTopMost 0,0 1024x768", "OpenSettings", "ReadValue background music 1",
                                         "AdoptMusicPlayer", "CreateFilterGraph", "QueryMediaControl",
                                         "QueryMediaEvent", "QueryMediaSeeking",
@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartSaverLayoutTest,
 
 TEST_F(StartSaverTest, AFailedDeviceClosesAndStopsBeforeTheCamera) {
     engine.initDeviceResult = E_FAIL;
-    power.idleAction = 2;
+    powerReadings.SetScheme(2, 0);
     EXPECT_EQ(StartSaverMode(), FALSE);
-    for (const char* e : {"StartCamera", "GetStandbyDelay", "OpenSettings", "CreateMusicPlayer", "SetTopMost",
+    for (const char* e : {"StartCamera", "GetScreenSaveTimeout", "OpenSettings", "CreateFilterGraph", "SetTopMost",
                           "CapturePointer"})
         EXPECT_FALSE(Logged(e)) << e;
     EXPECT_FALSE(std::any_of(log.entries.begin(), log.entries.end(),
@@ -136,7 +136,7 @@ TEST_F(StartSaverTest, AMissingScriptClosesOnceTheLoopRunsAfterACompleteStart) {
     // The whole saver mode: start-up, message loop, exit.
     EXPECT_EQ(app.Run({"s"}), 0);
     EXPECT_EQ(timersAtCapture, (std::vector<bool>{true, true}));
-    EXPECT_TRUE(Logged("GetStandbyDelay"));
+    EXPECT_TRUE(Logged("GetScreenSaveTimeout"));
     EXPECT_TRUE(Logged("CloseSettings"));
     EXPECT_TRUE(loop.QuitReceived());
     EXPECT_EQ(clock.NowMilliseconds(), 0u);  // closed before any timer was due
@@ -176,8 +176,7 @@ struct PowerCase {
 class StartSaverPowerTest : public StartSaverTest, public ::testing::WithParamInterface<PowerCase> {};
 
 TEST_P(StartSaverPowerTest, OnlySleepAndHibernateArmAPowerTimer) {
-    power.idleAction = GetParam().action;
-    power.delay = GetParam().delay;
+    powerReadings.SetScheme(GetParam().action, static_cast<uint32_t>(GetParam().delay / 1000));
     ASSERT_EQ(StartSaverMode(), TRUE);
     EXPECT_EQ(window().powerAction, GetParam().action);
     EXPECT_EQ(TimerSet(STANDBY_TIMER), GetParam().standby);
@@ -252,8 +251,7 @@ protected:
 TEST_F(ShutDownTest, EscapeShutsDownInOrder) {
     engine.cameraStarts = TRUE;
     engine.loadNextStepDue = 60000;
-    power.idleAction = 3;
-    power.delay = 120000;
+    powerReadings.SetScheme(3, 120);
     std::vector<Snapshot> atCapture, atMusicDeleted;
     log.onAdd = [&](const std::string& e) {
         if (e == "StopCapture") atCapture.push_back(Take());
@@ -295,7 +293,7 @@ TEST_F(ShutDownTest, WithoutACameraTheCaptureIsNotTouched) {
 }
 
 TEST_F(ShutDownTest, AStandbyEndingKeepsThePowerActionForTheExit) {
-    power.idleAction = 2;
+    powerReadings.SetScheme(2, 0);
     ASSERT_EQ(StartSaverMode(), TRUE);
     window().standbyRequested = 1;
     window().DestroyWindow();

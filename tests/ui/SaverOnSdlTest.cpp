@@ -13,7 +13,8 @@
 #include "app/SaverWindow.h"
 #include "platform/fake/FakeInstanceLock.h"
 #include "music/MusicPlayerFactory.h"
-#include "platform/fake/FakePowerPolicy.h"
+#include "app/PowerPolicy.h"
+#include "platform/fake/FakePowerReadings.h"
 #include "platform/fake/FakePowerSystem.h"
 #include "platform/fake/FakeSceneEngine.h"
 #include "platform/fake/FakeSettingsReader.h"
@@ -49,7 +50,8 @@ protected:
     SdlWindowSystem windows{clock};
     EventLoop loop{clock, windows};
     FakeSceneEngine engine;
-    FakePowerPolicy power;
+    FakePowerReadings powerReadings;
+    PowerPolicy power{&powerReadings};
     FakeSettingsReader settings;
     MusicPlayerFactory music{nullptr, nullptr};
     SaverWindowServices services{windows, loop, engine, power, settings, music};
@@ -85,8 +87,7 @@ TEST_F(SaverOnSdlTest, EscapeEndsTheRunningSaver) {
 
 TEST_F(SaverOnSdlTest, SigtermEndsTheSaverThroughTheOrdinaryShutDown) {
     ASSERT_TRUE(windows.Ready()) << windows.InitError();
-    power.idleAction = 2;
-    power.delay = 600000;
+    powerReadings.SetScheme(2, 600);
     ASSERT_EQ(app.InitInstance({"s"}), TRUE);
     EXPECT_EQ(app.powerAction, 2);
     std::thread sender([] {

@@ -14,7 +14,7 @@
 #include "app/SaverWindowServices.h"
 #include "app/VirtualClock.h"
 #include "app/main/DefaultSettingsReader.h"
-#include "app/main/NoIdlePowerPolicy.h"
+#include "app/PowerPolicy.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/posix/SystemClock.h"
@@ -130,7 +130,7 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
         };
     SaverWindow* window = nullptr;
     TracingSceneEngine engine(environment, trace.get(), [&window] { return window ? window->tickCount : 0.0f; });
-    NoIdlePowerPolicy power(false);
+    PowerPolicy power(nullptr);
     DefaultSettingsReader settings;
     MusicPlayerFactory music(nullptr, &paths);
     SaverWindowServices services{windows, loop, engine, power, settings, music};

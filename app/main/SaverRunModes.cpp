@@ -5,7 +5,6 @@
 #include "app/EventLoop.h"
 #include "app/SaverWindow.h"
 #include "app/SceneEngineHost.h"
-#include "app/main/DefaultSettingsReader.h"
 #include "app/PowerPolicy.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/dbus/LogindSleepWatcher.h"
@@ -13,6 +12,7 @@
 #include "platform/gst/GstCaptureSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "settings/StoreSettingsReader.h"
 
 namespace {
 
@@ -56,8 +56,10 @@ struct SaverRunModes::Saver {
         : windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
           capture(CaptureOptionsFor(options.camera, options.verbose)),
+          cameraSettings(options.registry),
           engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
           power(nullptr, VerboseReport(options.verbose)),
+          settings(options.registry),
           music(nullptr, environment.paths, VerboseReport(options.verbose)),
           services{windows, loop, engine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
@@ -70,10 +72,10 @@ struct SaverRunModes::Saver {
     EventLoop loop;
     GlGraphicsSystem graphics;
     GstCaptureSystem capture;
-    DefaultSettingsReader cameraSettings;
+    StoreSettingsReader cameraSettings;
     SceneEngineHost engine;
     PowerPolicy power;
-    DefaultSettingsReader settings;
+    StoreSettingsReader settings;
     MusicPlayerFactory music;
     SaverWindowServices services;
     // Last made, first gone: it calls into the window system from its own thread.

@@ -8,6 +8,8 @@
 #include "app/SaverApp.h"
 #include "scene/SceneEnvironment.h"
 
+class Registry;
+
 class SaverRunModes final : public RunModes {
 public:
     struct Options {
@@ -16,6 +18,9 @@ public:
         bool verbose = false;
         // --camera: empty for the built-in camera, "any", "virtual", or a device name.
         std::string camera;
+        // The per-user settings store; must outlive the run modes. Null: every setting
+        // its default.
+        Registry* registry = nullptr;
     };
 
     // `environment` is what the scene engine is created with; what it points to must

@@ -12,6 +12,7 @@
 #include "app/main/CommandLine.h"
 #include "app/main/SaverRunModes.h"
 #include "platform/dbus/LogindPowerSystem.h"
+#include "platform/glib/KeyFileRegistry.h"
 #include "platform/posix/FlockInstanceLock.h"
 #include "platform/posix/SystemClock.h"
 #include "scene/HostPath.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     if (cl.verbose)
         environment.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); };
 
+    KeyFileRegistry registry(KeyFileRegistry::DefaultConfigHome());
     FlockInstanceLock lock;
     LogindPowerSystem power;
     SaverRunModes::Options options;
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     options.windowHeight = cl.windowHeight;
     options.verbose = cl.verbose;
     options.camera = cl.camera;
+    options.registry = &registry;
     SaverRunModes modes(options, environment);
     SaverApp app(lock, power, modes);
     const int code = app.Run(cl.arguments);

@@ -155,6 +155,12 @@ TEST_F(SaverCameraTest, TheLivePictureMovesAndSigtermEndsTheSaverWithTheCameraSt
     const std::string errors = StandardError();
     EXPECT_EQ(errors.find("CRITICAL"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("camera"), std::string::npos) << errors;
+    // The music setting was read from the user's (here: the test's) settings file, and
+    // its default stored there.
+    std::ifstream file(home.Path() + "/config/lumo-brivane/settings.ini");
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("background music=1"), std::string::npos) << text.str();
 }
 
 TEST_F(SaverCameraTest, WithoutTheCameraItNamesTheCamerasFoundAndShowsNoLivePicture) {

@@ -13,13 +13,13 @@
 #include "app/SaverWindow.h"
 #include "app/SaverWindowServices.h"
 #include "app/VirtualClock.h"
-#include "app/main/DefaultSettingsReader.h"
 #include "app/PowerPolicy.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "scene/HostPath.h"
 #include "scene/SceneEngine.h"
+#include "settings/StoreSettingsReader.h"
 #include "tools/storyboard/ContactSheet.h"
 #include "tools/storyboard/HeadlessWindowSystem.h"
 #include "tools/storyboard/TraceWriter.h"
@@ -131,7 +131,8 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     SaverWindow* window = nullptr;
     TracingSceneEngine engine(environment, trace.get(), [&window] { return window ? window->tickCount : 0.0f; });
     PowerPolicy power(nullptr);
-    DefaultSettingsReader settings;
+    // Settings from no store: every value its default.
+    StoreSettingsReader settings(nullptr);
     MusicPlayerFactory music(nullptr, &paths);
     SaverWindowServices services{windows, loop, engine, power, settings, music};
     NoLock lock;

@@ -9,6 +9,7 @@
 #include "music/MusicPlayerFactory.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
+#include "platform/gst/GstAudioSystem.h"
 #include "platform/gst/GstCaptureSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
@@ -20,6 +21,15 @@ namespace {
 std::function<void(const std::string&)> VerboseReport(bool verbose) {
     if (!verbose) return {};
     return [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); };
+}
+
+// The desktop's sound output, or the sink element $LUMO_BRIVANE_AUDIO_SINK names.
+GstAudioOptions AudioOptionsFor(bool verbose) {
+    GstAudioOptions options;
+    options.sink = GstAudioSystem::SinkFromEnvironment();
+    if (verbose)
+        options.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: music: %s\n", line.c_str()); };
+    return options;
 }
 
 // The camera that --camera names.
@@ -60,7 +70,8 @@ struct SaverRunModes::Saver {
           engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
           power(nullptr, VerboseReport(options.verbose)),
           settings(options.registry),
-          music(nullptr, environment.paths, VerboseReport(options.verbose)),
+          audio(AudioOptionsFor(options.verbose)),
+          music(&audio, environment.paths, VerboseReport(options.verbose)),
           services{windows, loop, engine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
         if (options.verbose && !sleep.Active())
@@ -76,6 +87,7 @@ struct SaverRunModes::Saver {
     SceneEngineHost engine;
     PowerPolicy power;
     StoreSettingsReader settings;
+    GstAudioSystem audio;
     MusicPlayerFactory music;
     SaverWindowServices services;
     // Last made, first gone: it calls into the window system from its own thread.

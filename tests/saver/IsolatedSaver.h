@@ -1,0 +1,139 @@
+// The whole saver, `lumo-brivane s`, started on a private X server in an environment of
+// its own: a private session bus, no system bus, settings in memory, temporary XDG
+// folders and a test audio sink, so that nothing of this machine or its user is reached.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/support/PrivateBus.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbServer.h"
+
+using namespace std::chrono_literals;
+
+class IsolatedSaverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+        ASSERT_FALSE(bus.Address().empty()) << "no private session bus";
+        display = XOpenDisplay(xvfb.Display().c_str());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (display) XCloseDisplay(display);
+    }
+
+    // The saver's environment: nothing of this machine's user or system is reachable.
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent"},
+                {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
+                {"GSETTINGS_BACKEND", "memory"},
+                {"XDG_CONFIG_HOME", home.Path() + "/config"},
+                {"XDG_DATA_HOME", home.Path() + "/data"},
+                {"XDG_DATA_DIRS", home.Path() + "/shared"},
+                {"XDG_CACHE_HOME", home.Path() + "/cache"},
+                {"XDG_RUNTIME_DIR", runtime.Path()},
+                {"LUMO_BRIVANE_AUDIO_SINK", audioSink},
+                {"DISPLAY", xvfb.Display()}};
+    }
+
+    void Start(const std::vector<std::string>& arguments) {
+        const auto environment = Environment();
+        // Every variable set, every XDG folder a temporary one of this test.
+        for (const auto& [name, value] : environment) {
+            ASSERT_FALSE(value.empty()) << name;
+            if (name.rfind("XDG_", 0) == 0) {
+                EXPECT_TRUE(value.rfind(home.Path(), 0) == 0 || value == runtime.Path()) << name;
+            }
+        }
+        pid = ::fork();
+        if (pid == 0) {
+            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+            ::unsetenv("SDL_VIDEODRIVER");
+            if (std::FILE* log = std::freopen((home.Path() + "/stderr.txt").c_str(), "w", stderr)) (void)log;
+            const std::string exe = std::string(LUMO_BINARY_DIR) + "/lumo-brivane";
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    int WaitForExit(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+    std::string StandardError() const {
+        std::ifstream in(home.Path() + "/stderr.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The screen's pixels in the rectangle, 0x00RRGGBB each.
+    std::vector<uint32_t> Shot(int x, int y, int width, int height) {
+        std::vector<uint32_t> pixels;
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image) return pixels;
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return pixels;
+    }
+    // Shots of the middle of the screen until it is no longer one flat colour.
+    std::vector<uint32_t> WaitForPicture(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::vector<uint32_t> shot;
+        while (std::chrono::steady_clock::now() < end) {
+            shot = Shot(412, 309, 200, 150);
+            if (!shot.empty() && std::count(shot.begin(), shot.end(), shot[0]) < static_cast<long>(shot.size()) / 2)
+                return shot;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+        return n;
+    }
+
+    XvfbServer xvfb{"1024x768x24"};
+    PrivateBus bus;
+    Display* display = nullptr;
+    TempDir home;
+    TempDir runtime;
+    TempDir data;
+    std::string audioSink = "fakesink";
+    pid_t pid = -1;
+};
+

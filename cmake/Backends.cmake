@@ -2,11 +2,12 @@
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver)
 
 # X11: the launcher window looked up by title and iconified.
 lumo_glob(X11_SOURCES platform/x11)
 add_library(lumo_x11 STATIC ${X11_SOURCES})
-target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11)
+target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11 PkgConfig::XSS)
 
 # SDL2: the saver window, its events and the end signals.
 lumo_glob(SDL_SOURCES platform/sdl)
@@ -16,7 +17,7 @@ target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11
 # logind over D-Bus: privilege and power transition.
 lumo_glob(DBUS_SOURCES platform/dbus)
 add_library(lumo_dbus STATIC ${DBUS_SOURCES})
-target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE PkgConfig::GIO Threads::Threads)
+target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE lumo_x11 PkgConfig::GIO Threads::Threads)
 
 
 # Picture files into BGRA: BMP through SDL, JPEG through libjpeg-turbo, PNG through libpng.

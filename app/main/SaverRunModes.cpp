@@ -7,6 +7,7 @@
 #include "app/SceneEngineHost.h"
 #include "app/PowerPolicy.h"
 #include "music/MusicPlayerFactory.h"
+#include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/gst/GstAudioSystem.h"
@@ -29,6 +30,13 @@ GstAudioOptions AudioOptionsFor(bool verbose) {
     options.sink = GstAudioSystem::SinkFromEnvironment();
     if (verbose)
         options.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: music: %s\n", line.c_str()); };
+    return options;
+}
+
+// The power settings of the desktop, logind and UPower.
+LinuxPowerOptions PowerOptionsFor(bool verbose) {
+    LinuxPowerOptions options;
+    options.report = VerboseReport(verbose);
     return options;
 }
 
@@ -68,7 +76,8 @@ struct SaverRunModes::Saver {
           capture(CaptureOptionsFor(options.camera, options.verbose)),
           cameraSettings(options.registry),
           engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
-          power(nullptr, VerboseReport(options.verbose)),
+          powerReadings(PowerOptionsFor(options.verbose)),
+          power(&powerReadings, VerboseReport(options.verbose)),
           settings(options.registry),
           audio(AudioOptionsFor(options.verbose)),
           music(&audio, environment.paths, VerboseReport(options.verbose)),
@@ -85,6 +94,7 @@ struct SaverRunModes::Saver {
     GstCaptureSystem capture;
     StoreSettingsReader cameraSettings;
     SceneEngineHost engine;
+    LinuxPowerReadings powerReadings;
     PowerPolicy power;
     StoreSettingsReader settings;
     GstAudioSystem audio;

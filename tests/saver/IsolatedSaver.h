@@ -44,7 +44,7 @@ protected:
 
     // The saver's environment: nothing of this machine's user or system is reachable.
     std::vector<std::pair<std::string, std::string>> Environment() const {
-        return {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent"},
+        return {{"DBUS_SYSTEM_BUS_ADDRESS", systemBus},
                 {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
                 {"GSETTINGS_BACKEND", "memory"},
                 {"XDG_CONFIG_HOME", home.Path() + "/config"},
@@ -62,7 +62,11 @@ protected:
         for (const auto& [name, value] : environment) {
             ASSERT_FALSE(value.empty()) << name;
             if (name.rfind("XDG_", 0) == 0) {
-                EXPECT_TRUE(value.rfind(home.Path(), 0) == 0 || value == runtime.Path()) << name;
+                ASSERT_TRUE(value.rfind(home.Path(), 0) == 0 || value == runtime.Path()) << name;
+            }
+            // The buses are this test's own, or none: the real logind is never reached.
+            if (name.rfind("DBUS_", 0) == 0) {
+                ASSERT_TRUE(value == "unix:path=/nonexistent" || value == bus.Address()) << name << "=" << value;
             }
         }
         pid = ::fork();
@@ -134,6 +138,8 @@ protected:
     TempDir runtime;
     TempDir data;
     std::string audioSink = "fakesink";
+    // No system bus unless a test serves one of its own (a private bus, never the real one).
+    std::string systemBus = "unix:path=/nonexistent";
     pid_t pid = -1;
 };
 

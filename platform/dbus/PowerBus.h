@@ -1,0 +1,54 @@
+// A private connection to the system or the session bus for one power reading. Every
+// step (connecting, each call) is bounded by a short timeout, so that a hung bus or
+// service never holds the saver up; services are never started for the purpose. Main
+// thread; short-lived (made and dropped by each reading).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dbus/PowerInhibitors.h"
+
+// An object of a service on a bus: the service's well-known name, the object's path and
+// the interface whose members are meant.
+struct PowerBusObject {
+    const char* service;
+    const char* path;
+    const char* interface;
+};
+
+class PowerBus final {
+public:
+    enum class Kind { System, Session };
+
+    // Connects to the system bus ($DBUS_SYSTEM_BUS_ADDRESS, else the standard socket) or
+    // to the session bus (only at $DBUS_SESSION_BUS_ADDRESS: none is looked for or
+    // launched without it). Connected() is false when that fails within `timeout`.
+    PowerBus(Kind kind, std::chrono::milliseconds timeout);
+    ~PowerBus();
+    PowerBus(const PowerBus&) = delete;
+    PowerBus& operator=(const PowerBus&) = delete;
+
+    bool Connected() const;
+    // Why the last step failed, in a few words (for --verbose).
+    const std::string& Error() const;
+
+    // A property of `object`; nullopt when there is no connection, the service does not
+    // answer within the timeout, or the value is of another type.
+    std::optional<bool> GetBool(const PowerBusObject& object, const char* property);
+    std::optional<std::string> GetString(const PowerBusObject& object, const char* property);
+    std::optional<uint32_t> GetUInt32(const PowerBusObject& object, const char* property);
+    std::optional<uint64_t> GetUInt64(const PowerBusObject& object, const char* property);
+    // logind's ListInhibitors on `manager`; nullopt as for the properties.
+    std::optional<std::vector<PowerInhibitor>> ListInhibitors(const PowerBusObject& manager);
+
+    // The connection and its context (defined with the D-Bus code).
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};

@@ -61,8 +61,10 @@ if(GTK_SOURCES)
 endif()
 
 add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib lumo_gtk)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
+                           LUMO_UNINSTALLED_RESOURCES="${CMAKE_BINARY_DIR}"
                            LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
 install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo-brivane)
+add_subdirectory(resources)

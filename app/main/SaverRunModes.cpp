@@ -11,9 +11,11 @@
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/gst/GstAudioSystem.h"
+#include "platform/gtk/GtkSettingsDialog.h"
 #include "platform/gst/GstCaptureSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "settings/SettingsDialog.h"
 #include "settings/StoreSettingsReader.h"
 
 namespace {
@@ -111,7 +113,15 @@ SaverRunModes::SaverRunModes(const Options& options, SceneEnvironment environmen
 SaverRunModes::~SaverRunModes() = default;
 
 void SaverRunModes::RunSettingsDialog() {
-    std::fprintf(stderr, "lumo-brivane: the settings dialog is not built yet\n");
+    std::string error;
+    if (!GtkSettingsDialog::Initialize(&error)) {
+        std::fprintf(stderr, "lumo-brivane: cannot show the settings: %s\n", error.c_str());
+        settingsFailed_ = true;
+        return;
+    }
+    GtkSettingsDialog view(options_.localeDir, options_.iconPath);
+    SettingsDialog dialog(options_.registry, view);
+    view.RunModal(dialog);
 }
 
 void SaverRunModes::MinimizeWindowByTitle(const std::string& utf8Title) {

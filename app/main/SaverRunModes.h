@@ -21,6 +21,9 @@ public:
         // The per-user settings store; must outlive the run modes. Null: every setting
         // its default.
         Registry* registry = nullptr;
+        // The settings dialog's translations (<dir>/<language>/LC_MESSAGES) and icon.
+        std::string localeDir;
+        std::string iconPath;
     };
 
     // `environment` is what the scene engine is created with; what it points to must
@@ -28,7 +31,10 @@ public:
     SaverRunModes(const Options& options, SceneEnvironment environment);
     ~SaverRunModes() override;
 
+    // Shows the settings dialog modally on GTK; without a display it says why and
+    // SettingsFailed() is true afterwards.
     void RunSettingsDialog() override;
+    bool SettingsFailed() const { return settingsFailed_; }
     void MinimizeWindowByTitle(const std::string& utf8Title) override;
     std::unique_ptr<SaverModeWindow> CreateSaverWindow(SaverApp& app) override;
     void SetCapture(SaverModeWindow& window) override;
@@ -42,4 +48,5 @@ private:
     SceneEnvironment environment_;
     std::unique_ptr<Saver> saver_;
     SaverApp* app_ = nullptr;
+    bool settingsFailed_ = false;
 };

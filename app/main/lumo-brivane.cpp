@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,9 @@
 #ifndef LUMO_UNINSTALLED_DATA
 #define LUMO_UNINSTALLED_DATA ""
 #endif
+#ifndef LUMO_UNINSTALLED_RESOURCES
+#define LUMO_UNINSTALLED_RESOURCES ""
+#endif
 
 namespace {
 
@@ -36,6 +40,16 @@ std::string ExecutablePath() {
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
     return std::string(buffer, static_cast<size_t>(n));
+}
+
+// The folder that holds share/locale and share/icons: the installed program's prefix
+// when its translation is there, else the build tree's resources.
+std::string ResourceRoot(const std::string& executable) {
+    const std::filesystem::path prefix = std::filesystem::path(executable).parent_path().parent_path() / "share";
+    std::error_code ec;
+    if (!executable.empty() && std::filesystem::exists(prefix / "locale/ja/LC_MESSAGES/lumo-brivane.mo", ec))
+        return prefix.string();
+    return LUMO_UNINSTALLED_RESOURCES;
 }
 
 }  // namespace
@@ -78,9 +92,13 @@ int main(int argc, char** argv) {
     options.verbose = cl.verbose;
     options.camera = cl.camera;
     options.registry = &registry;
+    const std::string resources = ResourceRoot(sources.executablePath);
+    options.localeDir = resources + "/locale";
+    options.iconPath = resources + "/icons/hicolor/128x128/apps/lumo-brivane.png";
     SaverRunModes modes(options, environment);
     SaverApp app(lock, power, modes);
     const int code = app.Run(cl.arguments);
+    if (app.LastMode() == SaverApp::Mode::Settings && modes.SettingsFailed()) return 1;
     if (app.LastMode() == SaverApp::Mode::Unknown)
         std::fprintf(stderr, "lumo-brivane: unknown mode \"%s\"\n%s", cl.arguments[0].c_str(), kUsage);
     if (cl.verbose && app.LastMode() == SaverApp::Mode::AlreadyRunning)

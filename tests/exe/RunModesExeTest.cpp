@@ -1,6 +1,7 @@
 // The saver executable's run modes, as the screen-saver machinery starts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -45,6 +46,24 @@ TEST(RunModesExeTest, UnknownModeEndsWithAOneLineReason) {
     const Result r = RunSaver(runtime.Path(), "/a");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.errors.find("unknown mode \"/a\""), std::string::npos) << r.errors;
+}
+
+TEST(RunModesExeTest, SettingsWithoutADisplayEndWithAOneLineReasonAndStatusOne) {
+    TempDir runtime;
+    TempDir config;
+    // No display at all: the dialog cannot be shown.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" + config.Path() +
+                                "' XDG_RUNTIME_DIR='" + runtime.Path() + "' timeout 20 " + LUMO_BINARY_DIR +
+                                "/lumo-brivane c 2>&1 >/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string errors;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) errors += buffer.data();
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("lumo-brivane: cannot show the settings", 0), 0u) << errors;
 }
 
 TEST(RunModesExeTest, UnusableOptionsExitWithStatusTwo) {

@@ -102,6 +102,19 @@ HostPath::HostPath(std::string hostDataDirectory) : hostDataDirectory_(std::move
     while (hostDataDirectory_.size() > 1 && hostDataDirectory_.back() == '/') hostDataDirectory_.pop_back();
 }
 
+size_t HostPath::LastBackslash(const std::string& text) {
+    if (IsValidUtf8(text)) return text.find_last_of('\\');
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') last = i;
+        // A CP932 lead byte takes the next byte with it.
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        i += lead && i + 1 < text.size() ? 2 : 1;
+    }
+    return last;
+}
+
 std::string HostPath::ToUtf8(const std::string& text) {
     if (IsValidUtf8(text)) return text;
     iconv_t cd = ::iconv_open("UTF-8", "CP932");

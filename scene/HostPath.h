@@ -34,6 +34,11 @@ public:
     // Opens a host path for reading; null unless it is a regular file.
     static std::FILE* OpenRegularFile(const std::string& hostPath);
 
+    // The position of the last backslash of `text` that stands for itself, or npos. In
+    // text that is not UTF-8 (read as CP932) the second byte of a two-byte character is
+    // part of that character even when it is 0x5C (as in 表 or ソ).
+    static size_t LastBackslash(const std::string& text);
+
     // `text` as UTF-8: unchanged when it already is valid UTF-8, else converted from
     // CP932 (bytes that do not convert are kept as they are).
     static std::string ToUtf8(const std::string& text);

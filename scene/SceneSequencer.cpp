@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "scene/HostPath.h"
 #include "scene/SceneEngine.h"
 #include "scene/ScriptNumber.h"
 
@@ -29,7 +30,9 @@ bool SceneEngine::PendingIsSwitch() const { return sceneReader.flag == 1 && !sce
 bool SceneEngine::SwitchScript(bool reset) {
     ResolvePath(scriptDirectory, sceneReader.name);
     const std::string path = sceneReader.name;
-    const size_t slash = path.find_last_of('\\');
+    // The folder ends at the last backslash that is a character of its own (not the second
+    // byte of a Japanese character).
+    const size_t slash = HostPath::LastBackslash(path);
     scriptDirectory = slash == std::string::npos ? std::string("\\") : path.substr(0, slash + 1);
     sceneReader.Close();
     if (reset) sceneReader.ResetToDefaults();

@@ -65,7 +65,9 @@ TEST_F(StartCameraTest, AnEngineDestroyedWhileTheCameraRunsStopsItBeforeItsTextu
     ASSERT_EQ(e.StartCamera(), S_OK);
     const int alive = Script().texturesAlive;
     capture.script.log.onAdd = [this, alive](const std::string& entry) {
-        if (entry == "Stop") EXPECT_EQ(Script().texturesAlive, alive) << "textures gone before the stop";
+        if (entry == "Stop") {
+            EXPECT_EQ(Script().texturesAlive, alive) << "textures gone before the stop";
+        }
     };
     engine.reset();
     capture.script.log.onAdd = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "tests/scene/SceneFixture.h"
 
@@ -17,6 +18,45 @@ protected:
     }
     bool Animating(int layer) { return engine->LayerAt(layer).animating == 1; }
 };
+
+// CP932 text: 表 is 0x95 0x5C and ソ is 0x83 0x5C, their second byte a backslash.
+const std::string kHyou = "\x95\x5C";
+const std::string kSo = "\x83\x5C";
+
+TEST_F(SceneSequencerTest, AScriptWhoseJapaneseNameEndsInABackslashByteKeepsItsFolder) {
+    // 表.txt at the top names obj.txt beside it; a byte-wise cut would look in "\x95\".
+    WriteFile(HostPath::ToUtf8(kHyou) + ".txt", "script=obj.txt\nend\n");
+    WriteFile("obj.txt", Object(4));
+    SceneEngine& e = Load("continue=" + kHyou + ".txt\nend\n");
+    EXPECT_EQ(e.scriptDirectory, std::string(HostPath::kDataDirectory));
+    EXPECT_TRUE(Animating(4));
+}
+
+TEST_F(SceneSequencerTest, AShowInAJapaneseFolderFindsItsFilesThere) {
+    std::filesystem::create_directories(dataDir + "/" + HostPath::ToUtf8(kSo + "x" + kHyou));
+    const std::string folder = kSo + "x" + kHyou;  // ソx表, ending in a 0x5C byte
+    WriteFile(HostPath::ToUtf8(folder) + "/next.txt", "script=obj.txt\nend\ncontinue=" + kSo + ".txt\nend\n");
+    WriteFile(HostPath::ToUtf8(folder) + "/obj.txt", Object(5));
+    WriteFile(HostPath::ToUtf8(folder) + "/" + HostPath::ToUtf8(kSo) + ".txt", "script=last.txt\nend\n");
+    WriteFile(HostPath::ToUtf8(folder) + "/last.txt", Object(6));
+    SceneEngine& e = Load("continue=" + folder + "\\next.txt\nend\n");
+    EXPECT_EQ(e.scriptDirectory, std::string(HostPath::kDataDirectory) + folder + "\\");
+    EXPECT_TRUE(Animating(5));
+    double t = 0.0;
+    e.AdvanceScenes(t);
+    EXPECT_TRUE(Animating(6)) << "ソ.txt in the same folder leads on to last.txt there";
+    EXPECT_EQ(e.scriptDirectory, std::string(HostPath::kDataDirectory) + folder + "\\");
+}
+
+TEST(LastBackslashTest, ACharacterOfItsOwnOnly) {
+    EXPECT_EQ(HostPath::LastBackslash("C:\\a\\b.txt"), 4u);
+    EXPECT_EQ(HostPath::LastBackslash("C:\\a\\" + kHyou + ".txt"), 4u);
+    EXPECT_EQ(HostPath::LastBackslash(kSo), std::string::npos);
+    EXPECT_EQ(HostPath::LastBackslash(kSo + "\\"), 2u);
+    EXPECT_EQ(HostPath::LastBackslash("C:\\\xE8\xA1\xA8\\x.txt"), 6u) << "UTF-8 text is cut byte by byte";
+    EXPECT_EQ(HostPath::LastBackslash("name"), std::string::npos);
+    EXPECT_EQ(HostPath::LastBackslash("\x95"), std::string::npos) << "a lead byte at the end stands alone";
+}
 
 TEST_F(SceneSequencerTest, BlocksDueAtZeroTwoAndFive) {
     WriteFile("a.txt", Object(1));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "scene/HostPath.h"
 #include "scene/SceneEngine.h"
 #include "scene/ScriptNumber.h"
 #include "scene/ScriptReader.h"
@@ -22,8 +23,10 @@ bool IsRegularFile(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The script's folder, as the saver cuts it: at the last backslash that is a character
+// of its own.
 std::string FolderOf(const std::string& scriptText) {
-    const size_t slash = scriptText.find_last_of('\\');
+    const size_t slash = HostPath::LastBackslash(scriptText);
     return slash == std::string::npos ? std::string("\\") : scriptText.substr(0, slash + 1);
 }
 

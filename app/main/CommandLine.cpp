@@ -1,11 +1,53 @@
 #include "app/main/CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
-CommandLine ParseCommandLine(int argc, char** argv) {
+unsigned long ParseWindowId(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+        return 0;
+    errno = 0;
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    // X window ids have 29 bits.
+    if (errno != 0 || value > 0x1FFFFFFFull) return 0;
+    return static_cast<unsigned long>(value);
+}
+
+CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWindow) {
     CommandLine cl;
-    for (int i = 1; i < argc; ++i) {
+    if (xscreensaverWindow) {
+        cl.hack = true;
+        cl.hackWindow = ParseWindowId(xscreensaverWindow);
+        if (cl.hackWindow == 0) cl.error = std::string("XSCREENSAVER_WINDOW is no window id: ") + xscreensaverWindow;
+    }
+    for (int i = 1; i < argc && cl.error.empty(); ++i) {
         const std::string arg = argv[i];
+        if (arg == "-root") {
+            cl.hack = cl.hackRoot = true;
+            continue;
+        }
+        if (arg == "-window") {
+            cl.hack = cl.hackOwnWindow = true;
+            continue;
+        }
+        if (arg == "-fps") {
+            cl.hack = cl.stats = true;
+            continue;
+        }
+        if (arg == "-window-id") {
+            cl.hack = cl.hackWindowGiven = true;
+            if (i + 1 >= argc) {
+                cl.error = "-window-id needs a window id";
+                break;
+            }
+            const std::string id = argv[++i];
+            cl.hackWindow = ParseWindowId(id);
+            if (cl.hackWindow == 0) cl.error = "-window-id wants a window id, 0x... or decimal, not \"" + id + "\"";
+            continue;
+        }
         if (arg.rfind("--", 0) != 0 || arg == "--") {
             cl.arguments.push_back(arg);
             continue;
@@ -28,6 +70,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             return true;
         };
         if (name == "--verbose") cl.verbose = true;
+        else if (name == "--stats") cl.stats = true;
         else if (name == "--help") cl.help = true;
         else if (name == "--version") cl.version = true;
         else if (name == "--data-dir") { if (takeValue()) cl.dataDir = value; }
@@ -48,6 +91,14 @@ CommandLine ParseCommandLine(int argc, char** argv) {
             cl.error = "unknown option " + name;
         }
         if (!cl.error.empty()) break;
+    }
+    if (cl.hack) {
+        // -window: a trying-out window of the default size unless --window gave one.
+        if (cl.hackOwnWindow && cl.windowWidth == 0) {
+            cl.windowWidth = 1024;
+            cl.windowHeight = 768;
+        }
+        cl.arguments.insert(cl.arguments.begin(), "s");
     }
     return cl;
 }

@@ -1,4 +1,6 @@
-// The saver's command line: "--" options wherever they stand, the rest in order.
+// The saver's command line: "--" options and the xscreensaver hack options wherever
+// they stand, the rest in order. A hack option means saver mode: "s" goes in front of
+// the remaining arguments.
 #pragma once
 
 #include <string>
@@ -10,10 +12,23 @@ struct CommandLine {
     int windowWidth = 0;   // --window WxH; 0 = full screen
     int windowHeight = 0;
     bool verbose = false;
+    bool stats = false;
+    // Hack mode: -root, -window-id ID or $XSCREENSAVER_WINDOW draw into a window the
+    // daemon owns; -window opens a trying-out window. `hackWindow` is the window's id
+    // (0 for -root, which is found on the display).
+    bool hack = false;
+    bool hackRoot = false;
+    unsigned long hackWindow = 0;
+    bool hackWindowGiven = false;  // -window-id: the daemon's settings show a preview
+    bool hackOwnWindow = false;    // -window
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;  // what remains; arguments[0] is "argument 1"
     std::string error;                   // non-empty when the options are unusable
 };
 
-CommandLine ParseCommandLine(int argc, char** argv);
+// `xscreensaverWindow` is the value of $XSCREENSAVER_WINDOW, or null when it is not set.
+CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWindow = nullptr);
+
+// A window id in hexadecimal ("0x" first) or decimal; 0 when it is no usable number.
+unsigned long ParseWindowId(const std::string& text);

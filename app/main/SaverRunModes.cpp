@@ -1,11 +1,15 @@
 #include "app/main/SaverRunModes.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "app/EventLoop.h"
+#include "app/FrameStats.h"
 #include "app/SaverWindow.h"
 #include "app/SceneEngineHost.h"
 #include "app/PowerPolicy.h"
+#include "app/ScreenLayout.h"
+#include "app/main/FrameTimingEngine.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/dbus/LogindSleepWatcher.h"
@@ -13,9 +17,11 @@
 #include "platform/gst/GstAudioSystem.h"
 #include "platform/gtk/GtkSettingsDialog.h"
 #include "platform/gst/GstCaptureSystem.h"
+#include "platform/posix/FlockInstanceLock.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
 #include "settings/SettingsDialog.h"
+#include "scene/SceneEngine.h"
 #include "settings/StoreSettingsReader.h"
 
 namespace {
@@ -58,6 +64,22 @@ GstCaptureOptions CaptureOptionsFor(const std::string& option, bool verbose) {
     return options;
 }
 
+// The per-user lock of the copy that streams the camera, plays the music and arms the
+// power timer when several copies run at once.
+constexpr const char* kDeviceLockName = "LUMO Brivane Screen Saver camera";
+
+// A capture system with no video input: the copies that do not hold the device lock
+// show the placeholders, as without a camera.
+class NoCameraSystem final : public CaptureSystem {
+public:
+    HRESULT CreateFilterGraph(std::unique_ptr<FilterGraph>*) override { return E_FAIL; }
+    HRESULT EnumerateVideoInputDevices(std::vector<std::unique_ptr<CaptureDevice>>* devices) override {
+        if (devices) devices->clear();
+        return S_FALSE;
+    }
+    HRESULT CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>*) override { return E_FAIL; }
+};
+
 // The engine's environment with the OpenGL drawing library and the camera.
 SceneEnvironment WithPlatform(SceneEnvironment environment, GraphicsSystem* graphics, CaptureSystem* capture,
                               SettingsReader* cameraSettings, const std::string& camera) {
@@ -73,33 +95,52 @@ SceneEnvironment WithPlatform(SceneEnvironment environment, GraphicsSystem* grap
 // Everything saver mode runs on, made when saver mode starts.
 struct SaverRunModes::Saver {
     Saver(const Options& options, const SceneEnvironment& environment)
-        : windows(clock, options.windowWidth, options.windowHeight),
+        : devices(!options.shareDevices || deviceLock.Acquire(kDeviceLockName)),
+          windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
-          capture(CaptureOptionsFor(options.camera, options.verbose)),
+          capture(devices ? std::unique_ptr<CaptureSystem>(std::make_unique<GstCaptureSystem>(
+                                CaptureOptionsFor(options.camera, options.verbose)))
+                          : std::make_unique<NoCameraSystem>()),
           cameraSettings(options.registry),
-          engine(WithPlatform(environment, &graphics, &capture, &cameraSettings, options.camera)),
-          powerReadings(PowerOptionsFor(options.verbose)),
-          power(&powerReadings, VerboseReport(options.verbose)),
+          engine(WithPlatform(environment, &graphics, capture.get(), &cameraSettings, options.camera)),
+          frameStats(SaverWindow::kFramePeriod),
+          timedEngine(engine, options.stats ? &frameStats : nullptr),
+          powerReadings(devices && options.powerTimer
+                            ? std::make_unique<LinuxPowerReadings>(PowerOptionsFor(options.verbose))
+                            : nullptr),
+          power(powerReadings.get(), VerboseReport(options.verbose)),
           settings(options.registry),
-          audio(AudioOptionsFor(options.verbose)),
-          music(&audio, environment.paths, VerboseReport(options.verbose)),
-          services{windows, loop, engine, power, settings, music},
+          audio(devices ? std::make_unique<GstAudioSystem>(AudioOptionsFor(options.verbose)) : nullptr),
+          music(audio.get(), environment.paths, VerboseReport(options.verbose)),
+          services{windows, loop, timedEngine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
+        if (options.verbose && !devices)
+            std::fprintf(stderr,
+                         "lumo-brivane: another copy shows the camera, plays the music and keeps the power timer: "
+                         "this one runs without them\n");
+        if (options.verbose && devices && !options.powerTimer)
+            std::fprintf(stderr, "lumo-brivane: no power timer: a preview or trying-out window\n");
         if (options.verbose && !sleep.Active())
             std::fprintf(stderr, "lumo-brivane: no suspend notice: logind is not on the system bus\n");
+        if (options.hackWindow != 0) windows.UseForeignWindow(options.hackWindow);
     }
 
+    // Held for the whole run by the copy that uses the camera, the music and the power.
+    FlockInstanceLock deviceLock;
+    bool devices;
     SystemClock clock;
     SdlWindowSystem windows;
     EventLoop loop;
     GlGraphicsSystem graphics;
-    GstCaptureSystem capture;
+    std::unique_ptr<CaptureSystem> capture;
     StoreSettingsReader cameraSettings;
     SceneEngineHost engine;
-    LinuxPowerReadings powerReadings;
+    FrameStats frameStats;
+    FrameTimingEngine timedEngine;
+    std::unique_ptr<LinuxPowerReadings> powerReadings;
     PowerPolicy power;
     StoreSettingsReader settings;
-    GstAudioSystem audio;
+    std::unique_ptr<GstAudioSystem> audio;
     MusicPlayerFactory music;
     SaverWindowServices services;
     // Last made, first gone: it calls into the window system from its own thread.
@@ -144,7 +185,25 @@ std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app)
     }
     auto window = std::make_unique<SaverWindow>(app, saver.services);
     saver.window = window.get();
+    saver.windows.SetResizeHandler([this](int32_t width, int32_t height) { Resize(width, height); });
     return window;
+}
+
+void SaverRunModes::Resize(int32_t width, int32_t height) {
+    if (!saver_ || !saver_->window || !saver_->window->GetSafeHwnd()) return;
+    SaverWindow& window = *saver_->window;
+    // The layout class and the button's place, as at start.
+    DefaultButtonPlace(width, height, window.buttonX, window.buttonY);
+    window.ApplyScreenLayout();
+    SceneEngine* engine = SceneEngine::Instance();
+    if (!engine || !engine->device) return;
+    // The back buffer and the off-screen target at the new size, then the view; the
+    // layers stay as they are.
+    engine->presentParameters.BackBufferWidth = static_cast<uint32_t>(width);
+    engine->presentParameters.BackBufferHeight = static_cast<uint32_t>(height);
+    engine->device->Reset(&engine->presentParameters);
+    engine->SetupView(window.layoutClass);
+    window.renderRequested = 1;
 }
 
 void SaverRunModes::SetCapture(SaverModeWindow&) {
@@ -154,5 +213,12 @@ void SaverRunModes::SetCapture(SaverModeWindow&) {
 int SaverRunModes::RunMessageLoop() {
     if (!saver_) return 0;
     saver_->loop.SetIdleHandler(app_);
-    return saver_->loop.Run();
+    const int code = saver_->loop.Run();
+    if (options_.stats) {
+        timespec cpu{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const double cpuMs = static_cast<double>(cpu.tv_sec) * 1000.0 + static_cast<double>(cpu.tv_nsec) / 1e6;
+        std::fprintf(stderr, "%s\n", saver_->frameStats.Line(cpuMs).c_str());
+    }
+    return code;
 }

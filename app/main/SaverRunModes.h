@@ -1,5 +1,6 @@
 // The executable's run modes: saver mode on the SDL window system with the real clock,
-// the event loop and the saver window; settings mode until its dialog exists.
+// the event loop and the saver window, or as an xscreensaver hack in the daemon's
+// window (following its size); settings mode with the GTK dialog.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,15 @@ public:
         int windowWidth = 0;  // a trying-out window of this size; 0: full screen
         int windowHeight = 0;
         bool verbose = false;
+        // Hack mode: the X window the daemon gave to draw into; 0: a window of our own.
+        unsigned long hackWindow = 0;
+        // Copies that may run at once (one per screen) share the camera, the music and
+        // the power timer: only the copy holding the per-user device lock uses them.
+        bool shareDevices = false;
+        // False: no power timer is ever armed.
+        bool powerTimer = true;
+        // --stats: at the end of saver mode, one line on how smoothly frames came.
+        bool stats = false;
         // --camera: empty for the built-in camera, "any", "virtual", or a device name.
         std::string camera;
         // The per-user settings store; must outlive the run modes. Null: every setting
@@ -43,6 +53,8 @@ public:
 private:
     struct Saver;
     Saver& StartWindowSystem();
+    // The daemon's window changed size: the saver takes the new size as at start.
+    void Resize(int32_t width, int32_t height);
 
     Options options_;
     SceneEnvironment environment_;

@@ -1,5 +1,6 @@
 // lumo-brivane: the screen saver. Settings with no argument or "c", preview with "p",
-// the saver with "s".
+// the saver with "s"; as an xscreensaver hack (-root, -window-id, $XSCREENSAVER_WINDOW)
+// the saver drawn into the daemon's window.
 #include <unistd.h>
 
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/DataDirectory.h"
 #include "app/SaverApp.h"
@@ -16,6 +18,7 @@
 #include "platform/glib/KeyFileRegistry.h"
 #include "platform/posix/FlockInstanceLock.h"
 #include "platform/posix/SystemClock.h"
+#include "platform/x11/X11HackWindow.h"
 #include "scene/HostPath.h"
 #include "scene/SceneEnvironment.h"
 
@@ -29,11 +32,30 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose]\n"
+    "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose] [--stats]\n"
     "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n"
     "  --camera NAME   the camera to show, by its exact name (default: the LUMO desk camera);\n"
     "                  \"any\" takes the first camera found, \"virtual\" a moving test picture.\n"
-    "                  --verbose lists the names of the cameras found when none matched.\n";
+    "                  --verbose lists the names of the cameras found when none matched.\n"
+    "  --stats         at exit, one line: frames, frame rate, intervals, late frames, CPU per frame\n"
+    "xscreensaver hack options (each means the screen saver):\n"
+    "  -root           draw into the root window (the daemon's virtual root)\n"
+    "  -window-id ID   draw into the window ID (0x... or decimal), as a preview\n"
+    "  -window         a normal window, 1024x768 unless --window gives a size\n"
+    "  -fps            the frame statistics at exit\n"
+    "  $XSCREENSAVER_WINDOW  draw into that window, as the daemon asks\n";
+
+// Takes the single-instance lock under its name followed by a suffix: a hack holds one
+// per window, so every screen gets its copy.
+class SuffixedInstanceLock final : public InstanceLock {
+public:
+    SuffixedInstanceLock(InstanceLock& lock, std::string suffix) : lock_(lock), suffix_(std::move(suffix)) {}
+    bool Acquire(const std::string& name) override { return lock_.Acquire(name + suffix_); }
+
+private:
+    InstanceLock& lock_;
+    std::string suffix_;
+};
 
 std::string ExecutablePath() {
     char buffer[PATH_MAX];
@@ -55,9 +77,10 @@ std::string ResourceRoot(const std::string& executable) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine cl = ParseCommandLine(argc, argv);
+    CommandLine cl = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
     if (!cl.error.empty()) {
-        std::fprintf(stderr, "lumo-brivane: %s\n%s", cl.error.c_str(), kUsage);
+        // A daemon's log gets one line; a user at a terminal also the usage.
+        std::fprintf(stderr, "lumo-brivane: %s\n%s", cl.error.c_str(), cl.hack ? "" : kUsage);
         return 2;
     }
     if (cl.help) {
@@ -67,6 +90,13 @@ int main(int argc, char** argv) {
     if (cl.version) {
         std::printf("lumo-brivane %s\n", LUMO_VERSION);
         return 0;
+    }
+    // The daemon's window, found and checked before anything starts. Without a display the
+    // saver ends as it does anywhere without one.
+    if (cl.hackRoot && cl.hackWindow == 0) cl.hackWindow = X11HackWindow::Root();
+    if (cl.hackWindow != 0 && X11HackWindow::Inspect(cl.hackWindow) == X11HackWindow::Check::NoSuchWindow) {
+        std::fprintf(stderr, "lumo-brivane: no window 0x%lx on the display\n", cl.hackWindow);
+        return 2;
     }
     DataDirectorySources sources;
     sources.commandLine = cl.dataDir;
@@ -84,13 +114,22 @@ int main(int argc, char** argv) {
         environment.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); };
 
     KeyFileRegistry registry(KeyFileRegistry::DefaultConfigHome());
-    FlockInstanceLock lock;
+    FlockInstanceLock flock;
+    char windowSuffix[32] = "";
+    if (cl.hackWindow != 0) std::snprintf(windowSuffix, sizeof windowSuffix, " 0x%lx", cl.hackWindow);
+    SuffixedInstanceLock lock(flock, windowSuffix);
     LogindPowerSystem power;
     SaverRunModes::Options options;
     options.windowWidth = cl.windowWidth;
     options.windowHeight = cl.windowHeight;
     options.verbose = cl.verbose;
+    options.hackWindow = cl.hackWindow;
+    options.shareDevices = cl.hack && (cl.hackWindow != 0 || cl.hackOwnWindow);
+    // A preview in the daemon's settings and a trying-out window never put the machine
+    // to sleep.
+    options.powerTimer = !cl.hackWindowGiven && !cl.hackOwnWindow;
     options.camera = cl.camera;
+    options.stats = cl.stats;
     options.registry = &registry;
     const std::string resources = ResourceRoot(sources.executablePath);
     options.localeDir = resources + "/locale";

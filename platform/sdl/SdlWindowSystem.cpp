@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlWindowSystem.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,12 +10,20 @@
 #include "platform/sdl/SdlEventTranslation.h"
 #include "platform/sdl/SdlNativeWindow.h"
 #include "platform/sdl/SdlSignalWatcher.h"
+#include "platform/x11/X11HackWindow.h"
 #include "platform/x11/X11LauncherWindow.h"
 
 namespace {
 
 // The longest single wait; a wait without deadline goes on in slices of this length.
 constexpr uint64_t kLongestWait = 60000;
+
+// What a hack hears of the events: the end signals, the suspend notice and its own
+// resize message. Input, focus and display changes belong to the daemon.
+bool HackHears(const Message& message) {
+    return message.message == WM_QUERYENDSESSION || message.message == WM_POWERBROADCAST ||
+           message.message == SdlWindowSystem::kResizeMessage;
+}
 
 }  // namespace
 
@@ -56,9 +65,31 @@ SdlWindowSystem::~SdlWindowSystem() {
     if (ready_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+void SdlWindowSystem::UseForeignWindow(unsigned long xid) {
+    foreignWindow_ = xid;
+    // Measured on a connection of its own until SDL's window exists.
+    if (ready_ && !X11HackWindow::Size(XDisplay(), xid, &foreignWidth_, &foreignHeight_)) {
+        foreignWidth_ = 0;
+        foreignHeight_ = 0;
+    }
+}
+
+void* SdlWindowSystem::XDisplay() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && window_->window && SDL_GetWindowWMInfo(window_->window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.display;
+    return nullptr;
+}
+
 void SdlWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
     width = 0;
     height = 0;
+    if (foreignWindow_ != 0) {
+        width = foreignWidth_;
+        height = foreignHeight_;
+        return;
+    }
     if (windowWidth_ > 0 && windowHeight_ > 0) {
         width = windowWidth_;
         height = windowHeight_;
@@ -73,6 +104,21 @@ void SdlWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
 
 HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t width, int32_t height) {
     if (!ready_ || window_ || width <= 0 || height <= 0) return nullptr;
+    if (foreignWindow_ != 0) {
+        // SDL gives the daemon's window an OpenGL context on the window's own visual and
+        // leaves the window alone when it is destroyed.
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        const auto xid = static_cast<uintptr_t>(foreignWindow_);
+        SDL_Window* foreign = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
+        if (!foreign) return nullptr;
+        window_ = std::make_unique<NativeWindow>();
+        window_->window = foreign;
+        windowId_ = SDL_GetWindowID(foreign);
+        // SDL follows the window's size through its structure events.
+        X11HackWindow::WatchSize(XDisplay(), foreignWindow_);
+        nextSizePoll_ = clock_.NowMilliseconds() + kSizePollPeriod;
+        return window_.get();
+    }
     const bool fullScreen = !(windowWidth_ > 0 && windowHeight_ > 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -92,15 +138,15 @@ void SdlWindowSystem::DestroyWindow(HWND window) {
     }
     window_.reset();
     windowId_ = 0;
-    SDL_ShowCursor(SDL_ENABLE);
+    if (foreignWindow_ == 0) SDL_ShowCursor(SDL_ENABLE);
 }
 
 void SdlWindowSystem::HidePointer() {
-    if (ready_) SDL_ShowCursor(SDL_DISABLE);
+    if (ready_ && foreignWindow_ == 0) SDL_ShowCursor(SDL_DISABLE);
 }
 
 void SdlWindowSystem::ShowArrowPointer() {
-    if (!ready_) return;
+    if (!ready_ || foreignWindow_ != 0) return;
     if (!arrow_) arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     if (arrow_) SDL_SetCursor(static_cast<SDL_Cursor*>(arrow_));
     SDL_ShowCursor(SDL_ENABLE);
@@ -109,11 +155,12 @@ void SdlWindowSystem::ShowArrowPointer() {
 void SdlWindowSystem::CapturePointer(HWND window) {
     // Capture needs the keyboard focus; without it the window still gets the pointer
     // input over its area.
-    if (window && window == window_.get()) SDL_CaptureMouse(SDL_TRUE);
+    if (window && window == window_.get() && foreignWindow_ == 0) SDL_CaptureMouse(SDL_TRUE);
 }
 
 void SdlWindowSystem::SetTopMost(HWND window, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!window || window != window_.get()) return;
+    // The daemon places its own window.
+    if (!window || window != window_.get() || foreignWindow_ != 0) return;
     SDL_Window* w = window_->window;
     SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
     // A full-screen window already covers the display; a trying-out window is placed.
@@ -130,6 +177,10 @@ LRESULT SdlWindowSystem::DefaultProcessing(const Message& message) {
     case WM_QUERYENDSESSION:
     case WM_POWERBROADCAST:
         return TRUE;
+    case kResizeMessage:
+        if (resizeHandler_ && window_ && message.hwnd == window_.get())
+            resizeHandler_(static_cast<int32_t>(message.wParam), static_cast<int32_t>(message.lParam));
+        return 0;
     case WM_SYSCOMMAND:
         if (!window_ || message.hwnd != window_.get()) return 0;
         if (message.wParam == SC_MINIMIZE) SDL_MinimizeWindow(window_->window);
@@ -151,7 +202,30 @@ void SdlWindowSystem::Translate(const void* event, std::vector<Message>& out) {
     target.windowId = windowId_;
     target.signalEvent = signalEvent_;
     target.suspendEvent = suspendEvent_;
+    const size_t before = out.size();
     TranslateSdlEvent(*static_cast<const SDL_Event*>(event), target, out);
+    if (foreignWindow_ != 0)
+        out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                                 [](const Message& m) { return !HackHears(m); }),
+                  out.end());
+}
+
+void SdlWindowSystem::PollForeignSize(std::vector<Message>& out) {
+    if (foreignWindow_ == 0 || !window_) return;
+    const uint64_t now = clock_.NowMilliseconds();
+    if (now < nextSizePoll_) return;
+    nextSizePoll_ = now + kSizePollPeriod;
+    int width = 0, height = 0;
+    if (!X11HackWindow::Size(XDisplay(), foreignWindow_, &width, &height) || width <= 0 || height <= 0) return;
+    if (width == foreignWidth_ && height == foreignHeight_) return;
+    foreignWidth_ = width;
+    foreignHeight_ = height;
+    Message m;
+    m.hwnd = window_.get();
+    m.message = kResizeMessage;
+    m.wParam = static_cast<WPARAM>(width);
+    m.lParam = static_cast<LPARAM>(height);
+    out.push_back(m);
 }
 
 void SdlWindowSystem::WaitForEvents(uint64_t deadlineMs, std::vector<Message>& out) {
@@ -159,15 +233,20 @@ void SdlWindowSystem::WaitForEvents(uint64_t deadlineMs, std::vector<Message>& o
     const size_t before = out.size();
     SDL_Event event;
     while (SDL_PollEvent(&event)) Translate(&event, out);
+    PollForeignSize(out);
     // Events that mean nothing to the window (a key release, an exposure) wake the wait
     // but do not end it.
     while (out.size() == before) {
         const uint64_t now = clock_.NowMilliseconds();
         if (now >= deadlineMs) return;
-        const uint64_t wait = std::min(deadlineMs - now, kLongestWait);
-        if (!SDL_WaitEventTimeout(&event, static_cast<int>(wait))) continue;
-        Translate(&event, out);
-        while (SDL_PollEvent(&event)) Translate(&event, out);
+        uint64_t wait = std::min(deadlineMs - now, kLongestWait);
+        // A hack wakes for the next measurement of its window.
+        if (foreignWindow_ != 0 && window_) wait = std::min(wait, nextSizePoll_ > now ? nextSizePoll_ - now : 1);
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(wait))) {
+            Translate(&event, out);
+            while (SDL_PollEvent(&event)) Translate(&event, out);
+        }
+        PollForeignSize(out);
     }
 }
 

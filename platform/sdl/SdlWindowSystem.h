@@ -1,9 +1,14 @@
 // The window system on SDL2: a desktop-full-screen (or, for trying out, a normal) window
 // with an OpenGL surface, the pointer, SDL's events and the end signals as window
 // messages, and the launcher lookup on X11.
+//
+// As an xscreensaver hack it draws into the daemon's window instead (UseForeignWindow):
+// no input, no pointer changes, never top-most or full screen; the window's size is
+// polled and a change reaches the saver window as kResizeMessage.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +27,19 @@ public:
     ~SdlWindowSystem() override;
     SdlWindowSystem(const SdlWindowSystem&) = delete;
     SdlWindowSystem& operator=(const SdlWindowSystem&) = delete;
+
+    // The message a hack's window hears when the daemon's window changed size; the
+    // saver window passes it on to DefaultProcessing, which calls the resize handler.
+    // wParam is the new width, lParam the new height, in pixels.
+    static constexpr UINT kResizeMessage = 0x0005;
+    // How often the daemon's window is measured, in milliseconds.
+    static constexpr uint64_t kSizePollPeriod = 500;
+
+    // Hack mode: CreateSaverWindow draws into the X window `xid`, which the daemon owns,
+    // and the screen size is that window's size. Call before CreateSaverWindow.
+    void UseForeignWindow(unsigned long xid);
+    // Called with the new size in pixels (main thread) when kResizeMessage is processed.
+    void SetResizeHandler(std::function<void(int32_t, int32_t)> handler) { resizeHandler_ = std::move(handler); }
 
     // Whether SDL's video started; InitError says why not.
     bool Ready() const { return ready_; }
@@ -44,6 +62,9 @@ public:
 
 private:
     void Translate(const void* event, std::vector<Message>& out);
+    // Measures the daemon's window when the poll period is over; a new size is posted.
+    void PollForeignSize(std::vector<Message>& out);
+    void* XDisplay() const;
 
     const Clock& clock_;
     int32_t windowWidth_;
@@ -56,4 +77,9 @@ private:
     std::unique_ptr<NativeWindow> window_;  // the saver window while it exists
     uint32_t windowId_ = 0;
     void* arrow_ = nullptr;  // the system arrow cursor, made when first shown
+    unsigned long foreignWindow_ = 0;
+    int32_t foreignWidth_ = 0;
+    int32_t foreignHeight_ = 0;
+    uint64_t nextSizePoll_ = 0;
+    std::function<void(int32_t, int32_t)> resizeHandler_;
 };

@@ -101,3 +101,54 @@ TEST(RunModesExeTest, SecondCopyEndsWhileTheFirstHoldsTheLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs lumo-brivane with `arguments` and no display, in an environment of its own:
+// temporary folders, settings in memory, no buses. Standard output and error together.
+Result RunWithoutDisplay(const TempDir& home, const std::string& arguments) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XSCREENSAVER_WINDOW "
+                                "XDG_RUNTIME_DIR='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() +
+                                "/config' GSETTINGS_BACKEND=memory DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent "
+                                "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LUMO_BRIVANE_AUDIO_SINK=fakesink "
+                                "timeout 20 " LUMO_BINARY_DIR "/lumo-brivane " + arguments + " 2>&1";
+    Result result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.errors += buffer.data();
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace
+
+TEST(RunModesExeTest, HelpListsTheHackOptions) {
+    TempDir home;
+    const Result r = RunWithoutDisplay(home, "--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"-root", "-window-id ID", "-window ", "-fps", "$XSCREENSAVER_WINDOW"})
+        EXPECT_NE(r.errors.find(option), std::string::npos) << option << "\n" << r.errors;
+}
+
+TEST(RunModesExeTest, EveryHackOptionMeansSaverModeWhereverItStands) {
+    TempDir home;
+    for (const char* arguments : {"-root --verbose", "--verbose -window", "-fps --verbose", "c -fps --verbose",
+                                  "--verbose /p -root"}) {
+        const Result r = RunWithoutDisplay(home, arguments);
+        EXPECT_NE(r.errors.find("the saver could not start"), std::string::npos) << arguments << "\n" << r.errors;
+        EXPECT_EQ(r.errors.find("cannot show the settings"), std::string::npos) << arguments << "\n" << r.errors;
+    }
+}
+
+TEST(RunModesExeTest, AnUnusableWindowIdEndsWithStatusTwoAndOneLine) {
+    TempDir home;
+    for (const char* arguments : {"-window-id nowindow", "-window-id 0", "-window-id -5", "--verbose -window-id",
+                                  "-window-id 0x1x"}) {
+        const Result r = RunWithoutDisplay(home, arguments);
+        EXPECT_EQ(r.status, 2) << arguments;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << arguments << "\n" << r.errors;
+        EXPECT_EQ(r.errors.rfind("lumo-brivane: -window-id", 0), 0u) << arguments << "\n" << r.errors;
+    }
+}

@@ -87,6 +87,27 @@ INSTANTIATE_TEST_SUITE_P(Given, HackWindowTest,
                          ::testing::Values(WindowGiven{"XscreensaverWindow", true}, WindowGiven{"WindowId", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// As the daemon runs an installed hack: its entry point in libexec, its data found
+// through the prefix, nothing of the source tree named. Run by scripts/test-install.
+TEST_F(HackSaverTest, TheInstalledHackFindsTheShowBesideItAndDrawsIt) {
+    if (InstalledPrefix().empty()) GTEST_SKIP() << "needs LUMO_TEST_INSTALLED_PREFIX (scripts/test-install)";
+    const Window window = MakeWindow(0, 0, 1024, 768);
+    const size_t copy = Start({"--camera", "virtual", "--verbose"}, Hex(window));
+    std::vector<uint32_t> shot;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    do {
+        std::this_thread::sleep_for(200ms);
+        shot = Shot(window, 0, 0, 1024, 768);
+    } while (std::chrono::steady_clock::now() < end && (Lit(shot) < shot.size() / 4 || Colours(shot) < 50));
+    EXPECT_GE(Lit(shot), shot.size() / 4) << StandardError(copy);
+    EXPECT_GE(Colours(shot), 50u);
+    Terminate(copy);
+    EXPECT_EQ(WaitForExit(copy, 2s), 0) << StandardError(copy);
+    EXPECT_NE(StandardError(copy).find("data directory: " + InstalledPrefix() + "/share/lumo-brivane\n"),
+              std::string::npos)
+        << StandardError(copy);
+}
+
 TEST_F(HackSaverTest, AnUnusableWindowIdIsAUsageErrorWithOneLine) {
     const Window window = MakeWindow(0, 0, 64, 48);
     XDestroyWindow(display, window);

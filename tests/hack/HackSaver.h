@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +30,19 @@
 using namespace std::chrono_literals;
 
 class HackSaverTest : public ::testing::Test {
+public:
+    // The saver to run: the build's, or the hack entry point of an installed prefix when
+    // $LUMO_TEST_INSTALLED_PREFIX names one (scripts/test-install sets it).
+    static std::string InstalledPrefix() {
+        const char* prefix = std::getenv("LUMO_TEST_INSTALLED_PREFIX");
+        return prefix ? prefix : "";
+    }
+    static std::string SaverProgram() {
+        const std::string prefix = InstalledPrefix();
+        return prefix.empty() ? std::string(LUMO_BINARY_DIR) + "/lumo-brivane"
+                              : prefix + "/libexec/xscreensaver/lumo-brivane";
+    }
+
 protected:
     // A show of one camera scene: the live picture large and still in the middle.
     static constexpr const char* kScene = "effect = camera\nscript = cam.txt\nend\n";
@@ -101,7 +115,7 @@ protected:
             if (xscreensaverWindow.empty()) ::unsetenv("XSCREENSAVER_WINDOW");
             else ::setenv("XSCREENSAVER_WINDOW", xscreensaverWindow.c_str(), 1);
             if (std::FILE* log = std::freopen(copy.log.c_str(), "w", stderr)) (void)log;
-            const std::string exe = std::string(LUMO_BINARY_DIR) + "/lumo-brivane";
+            const std::string exe = SaverProgram();
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
             for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);

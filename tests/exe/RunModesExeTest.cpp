@@ -18,10 +18,8 @@ struct Result {
     std::string errors;
 };
 
-// Runs lumo-brivane with `arguments` and a private runtime folder.
-Result RunSaver(const std::string& runtimeDir, const std::string& arguments) {
-    const std::string command = "XDG_RUNTIME_DIR='" + runtimeDir + "' timeout 20 " + LUMO_BINARY_DIR +
-                                "/lumo-brivane " + arguments + " 2>&1 >/dev/null";
+// Runs the shell `command`: its exit status and what it wrote.
+Result Run(const std::string& command) {
     Result result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -30,6 +28,12 @@ Result RunSaver(const std::string& runtimeDir, const std::string& arguments) {
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Runs lumo-brivane with `arguments` and a private runtime folder; its standard error.
+Result RunSaver(const std::string& runtimeDir, const std::string& arguments) {
+    return Run("XDG_RUNTIME_DIR='" + runtimeDir + "' timeout 20 " + LUMO_BINARY_DIR + "/lumo-brivane " + arguments +
+               " 2>&1 >/dev/null");
 }
 
 TEST(RunModesExeTest, PreviewEndsAtOnceAndSilently) {
@@ -46,24 +50,6 @@ TEST(RunModesExeTest, UnknownModeEndsWithAOneLineReason) {
     const Result r = RunSaver(runtime.Path(), "/a");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.errors.find("unknown mode \"/a\""), std::string::npos) << r.errors;
-}
-
-TEST(RunModesExeTest, SettingsWithoutADisplayEndWithAOneLineReasonAndStatusOne) {
-    TempDir runtime;
-    TempDir config;
-    // No display at all: the dialog cannot be shown.
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME='" + config.Path() +
-                                "' XDG_RUNTIME_DIR='" + runtime.Path() + "' timeout 20 " + LUMO_BINARY_DIR +
-                                "/lumo-brivane c 2>&1 >/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string errors;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) errors += buffer.data();
-    const int status = ::pclose(pipe);
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_EQ(errors.rfind("lumo-brivane: cannot show the settings", 0), 0u) << errors;
 }
 
 TEST(RunModesExeTest, UnusableOptionsExitWithStatusTwo) {
@@ -112,14 +98,7 @@ Result RunWithoutDisplay(const TempDir& home, const std::string& arguments) {
                                 "/config' GSETTINGS_BACKEND=memory DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent "
                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LUMO_BRIVANE_AUDIO_SINK=fakesink "
                                 "timeout 20 " LUMO_BINARY_DIR "/lumo-brivane " + arguments + " 2>&1";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.errors += buffer.data();
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return Run(command);
 }
 
 }  // namespace
@@ -150,5 +129,15 @@ TEST(RunModesExeTest, AnUnusableWindowIdEndsWithStatusTwoAndOneLine) {
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << arguments << "\n" << r.errors;
         EXPECT_EQ(r.errors.rfind("lumo-brivane: -window-id", 0), 0u) << arguments << "\n" << r.errors;
+    }
+}
+
+TEST(RunModesExeTest, SettingsWithoutADisplayEndWithAOneLineReasonAndStatusOne) {
+    TempDir home;
+    for (const char* mode : {"", "c", "/C"}) {
+        const Result r = RunWithoutDisplay(home, mode);
+        EXPECT_EQ(r.status, 1) << mode << ": " << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+        EXPECT_EQ(r.errors.rfind("lumo-brivane: cannot show the settings", 0), 0u) << r.errors;
     }
 }

@@ -70,13 +70,8 @@ TEST_P(HackWindowTest, TheLivePictureMovesInTheWindowAndSigtermEndsTheHack) {
 TEST_P(HackWindowTest, TheDemoShowFillsTheWindow) {
     const Window window = MakeWindow(0, 0, 1024, 768);
     const size_t copy = StartIn(window, {"--data-dir", std::string(LUMO_SOURCE_DIR) + "/data", "--camera", "virtual"});
-    std::vector<uint32_t> shot;
-    const auto end = std::chrono::steady_clock::now() + 10s;
     // Not black and more than a few colours over the whole window.
-    do {
-        std::this_thread::sleep_for(200ms);
-        shot = Shot(window, 0, 0, 1024, 768);
-    } while (std::chrono::steady_clock::now() < end && (Lit(shot) < shot.size() / 4 || Colours(shot) < 50));
+    const std::vector<uint32_t> shot = WaitForShow(window, 1024, 768, 10s);
     EXPECT_GE(Lit(shot), shot.size() / 4) << StandardError(copy);
     EXPECT_GE(Colours(shot), 50u);
     Terminate(copy);
@@ -93,12 +88,7 @@ TEST_F(HackSaverTest, TheInstalledHackFindsTheShowBesideItAndDrawsIt) {
     if (InstalledPrefix().empty()) GTEST_SKIP() << "needs LUMO_TEST_INSTALLED_PREFIX (scripts/test-install)";
     const Window window = MakeWindow(0, 0, 1024, 768);
     const size_t copy = Start({"--camera", "virtual", "--verbose"}, Hex(window));
-    std::vector<uint32_t> shot;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    do {
-        std::this_thread::sleep_for(200ms);
-        shot = Shot(window, 0, 0, 1024, 768);
-    } while (std::chrono::steady_clock::now() < end && (Lit(shot) < shot.size() / 4 || Colours(shot) < 50));
+    const std::vector<uint32_t> shot = WaitForShow(window, 1024, 768, 10s);
     EXPECT_GE(Lit(shot), shot.size() / 4) << StandardError(copy);
     EXPECT_GE(Colours(shot), 50u);
     Terminate(copy);

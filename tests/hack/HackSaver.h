@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/IsolatedEnvironment.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -85,42 +86,17 @@ protected:
     // Starts a copy with `arguments`; `xscreensaverWindow` non-empty goes into
     // $XSCREENSAVER_WINDOW. Returns the copy's index.
     size_t Start(const std::vector<std::string>& arguments, const std::string& xscreensaverWindow = {}) {
-        std::vector<std::pair<std::string, std::string>> environment = {
-            {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent"},
-            {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-            {"GSETTINGS_BACKEND", "memory"},
-            {"XDG_CONFIG_HOME", home.Path() + "/config"},
-            {"XDG_DATA_HOME", home.Path() + "/data"},
-            {"XDG_DATA_DIRS", home.Path() + "/shared"},
-            {"XDG_CACHE_HOME", home.Path() + "/cache"},
-            {"XDG_RUNTIME_DIR", runtime.Path()},
-            {"LUMO_BRIVANE_AUDIO_SINK", "fakesink"},
-            {"DISPLAY", xvfb.Display()}};
+        const IsolatedEnvironment::Variables environment = IsolatedEnvironment::Make(
+            home.Path(), runtime.Path(), IsolatedEnvironment::kNoBus, bus.Address(), "fakesink", xvfb.Display());
         // Every XDG folder a temporary one of this test; the buses its own, or none.
-        for (const auto& [name, value] : environment) {
-            EXPECT_FALSE(value.empty()) << name;
-            if (name.rfind("XDG_", 0) == 0) {
-                EXPECT_TRUE(value.rfind(home.Path(), 0) == 0 || value == runtime.Path()) << name;
-            }
-            if (name.rfind("DBUS_", 0) == 0) {
-                EXPECT_TRUE(value == "unix:path=/nonexistent" || value == bus.Address()) << name << "=" << value;
-            }
-        }
+        EXPECT_EQ(IsolatedEnvironment::Problem(environment, home.Path(), runtime.Path(), bus.Address()), "");
         Copy copy;
         copy.log = home.Path() + "/stderr-" + std::to_string(copies.size()) + ".txt";
         copy.pid = ::fork();
         if (copy.pid == 0) {
-            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-            ::unsetenv("SDL_VIDEODRIVER");
             if (xscreensaverWindow.empty()) ::unsetenv("XSCREENSAVER_WINDOW");
             else ::setenv("XSCREENSAVER_WINDOW", xscreensaverWindow.c_str(), 1);
-            if (std::FILE* log = std::freopen(copy.log.c_str(), "w", stderr)) (void)log;
-            const std::string exe = SaverProgram();
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
+            IsolatedEnvironment::Exec(environment, SaverProgram(), arguments, copy.log);
         }
         copies.push_back(copy);
         return copies.size() - 1;
@@ -168,6 +144,17 @@ protected:
         size_t n = 0;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
         return n;
+    }
+    // Shots of the whole window until the show fills it (not black and more than a few
+    // colours), or `limit` has passed; the last shot.
+    std::vector<uint32_t> WaitForShow(Window window, int width, int height, std::chrono::milliseconds limit) {
+        std::vector<uint32_t> shot;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            std::this_thread::sleep_for(200ms);
+            shot = Shot(window, 0, 0, width, height);
+        } while (std::chrono::steady_clock::now() < end && (Lit(shot) < shot.size() / 4 || Colours(shot) < 50));
+        return shot;
     }
     // Shots of the rectangle until it holds more than one colour.
     std::vector<uint32_t> WaitForPicture(Window window, int x, int y, int width, int height,

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/IsolatedEnvironment.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -43,44 +44,20 @@ protected:
     }
 
     // The saver's environment: nothing of this machine's user or system is reachable.
-    std::vector<std::pair<std::string, std::string>> Environment() const {
-        return {{"DBUS_SYSTEM_BUS_ADDRESS", systemBus},
-                {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-                {"GSETTINGS_BACKEND", "memory"},
-                {"XDG_CONFIG_HOME", home.Path() + "/config"},
-                {"XDG_DATA_HOME", home.Path() + "/data"},
-                {"XDG_DATA_DIRS", home.Path() + "/shared"},
-                {"XDG_CACHE_HOME", home.Path() + "/cache"},
-                {"XDG_RUNTIME_DIR", runtime.Path()},
-                {"LUMO_BRIVANE_AUDIO_SINK", audioSink},
-                {"DISPLAY", xvfb.Display()}};
+    IsolatedEnvironment::Variables Environment() const {
+        return IsolatedEnvironment::Make(home.Path(), runtime.Path(), systemBus, bus.Address(), audioSink,
+                                         xvfb.Display());
     }
 
     void Start(const std::vector<std::string>& arguments) {
         const auto environment = Environment();
-        // Every variable set, every XDG folder a temporary one of this test.
-        for (const auto& [name, value] : environment) {
-            ASSERT_FALSE(value.empty()) << name;
-            if (name.rfind("XDG_", 0) == 0) {
-                ASSERT_TRUE(value.rfind(home.Path(), 0) == 0 || value == runtime.Path()) << name;
-            }
-            // The buses are this test's own, or none: the real logind is never reached.
-            if (name.rfind("DBUS_", 0) == 0) {
-                ASSERT_TRUE(value == "unix:path=/nonexistent" || value == bus.Address()) << name << "=" << value;
-            }
-        }
+        // Every variable set, every XDG folder a temporary one of this test, the buses
+        // this test's own or none: the real logind is never reached.
+        ASSERT_EQ(IsolatedEnvironment::Problem(environment, home.Path(), runtime.Path(), bus.Address()), "");
         pid = ::fork();
-        if (pid == 0) {
-            for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
-            ::unsetenv("SDL_VIDEODRIVER");
-            if (std::FILE* log = std::freopen((home.Path() + "/stderr.txt").c_str(), "w", stderr)) (void)log;
-            const std::string exe = std::string(LUMO_BINARY_DIR) + "/lumo-brivane";
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
+        if (pid == 0)
+            IsolatedEnvironment::Exec(environment, std::string(LUMO_BINARY_DIR) + "/lumo-brivane", arguments,
+                                      home.Path() + "/stderr.txt");
     }
     int WaitForExit(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -139,7 +116,7 @@ protected:
     TempDir data;
     std::string audioSink = "fakesink";
     // No system bus unless a test serves one of its own (a private bus, never the real one).
-    std::string systemBus = "unix:path=/nonexistent";
+    std::string systemBus = IsolatedEnvironment::kNoBus;
     pid_t pid = -1;
 };
 

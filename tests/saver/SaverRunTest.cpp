@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/IsolatedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
@@ -37,24 +38,14 @@ protected:
 
     // Starts the saver in its own process, with private settings and runtime folders.
     void Start(const std::string& dataDir) {
+        // Nothing of this machine is reached: no buses, settings in memory, temporary
+        // folders, no sound.
+        const auto environment = IsolatedEnvironment::Make(config.Path(), runtime.Path(), IsolatedEnvironment::kNoBus,
+                                                           IsolatedEnvironment::kNoBus, "fakesink", xvfb.Display());
         pid = ::fork();
-        if (pid == 0) {
-            // Nothing of this machine is reached: no buses, settings in memory, temporary
-            // folders, no sound.
-            ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-            ::setenv("XDG_DATA_HOME", config.Path().c_str(), 1);
-            ::setenv("XDG_DATA_DIRS", config.Path().c_str(), 1);
-            ::setenv("XDG_CACHE_HOME", config.Path().c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-            ::setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-            ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-            ::setenv("GSETTINGS_BACKEND", "memory", 1);
-            ::setenv("LUMO_BRIVANE_AUDIO_SINK", "fakesink", 1);
-            ::unsetenv("SDL_VIDEODRIVER");
-            const std::string exe = std::string(LUMO_BINARY_DIR) + "/lumo-brivane";
-            ::execl(exe.c_str(), exe.c_str(), "/s", "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        if (pid == 0)
+            IsolatedEnvironment::Exec(environment, std::string(LUMO_BINARY_DIR) + "/lumo-brivane",
+                                      {"/s", "--data-dir", dataDir}, config.Path() + "/stderr.txt");
     }
     // The exit status once the saver ended within `limit`; -1 while it still runs.
     int WaitForExit(std::chrono::milliseconds limit) {

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "tests/image/PictureFixtures.h"
+#include "tests/makeshow/ExifSegment.h"
 #include "tests/support/TempDir.h"
 #include "tools/storyboard/Storyboard.h"
 
@@ -289,6 +291,76 @@ TEST_F(MakeShowTest, NamesEachFileLeftOutInOneLine) {
     std::string line;
     std::getline(again, line);
     EXPECT_NE(line.find("3 file(s) left out"), std::string::npos) << line;
+}
+
+// A JPEG of `w` x `h` stored pixels carrying the EXIF orientation `orientation`.
+std::string OrientedJpeg(uint32_t w, uint32_t h, int orientation) {
+    std::vector<uint32_t> pixels(size_t{w} * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) pixels[size_t{y} * w + x] = 0xFF000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8;
+    const Bytes jpeg = WriteJpeg(w, h, pixels);
+    std::string bytes(jpeg.begin(), jpeg.end());
+    return bytes.insert(2, ExifSegment(orientation, orientation % 2 == 0));
+}
+
+// Photos with each EXIF orientation stand upright: the traced quad has the upright
+// proportions, and the stored picture's top-left and top-right corners (texture
+// coordinates (0, 0) and (1, 0)) are where the orientation puts them.
+TEST(MakeShowOrientationTest, OrientedJpegsStandUpright) {
+    TempDir dir;
+    for (int o = 1; o <= 8; ++o) dir.Write("photos/o" + std::to_string(o) + ".jpg", OrientedJpeg(60, 40, o));
+    const std::string out = dir.Path() + "/show";
+    ASSERT_EQ(RunCommand(kTool + " " + Quote(dir.Path() + "/photos") + " --out " + Quote(out) +
+                         " --no-camera --seconds-per-photo 3 --size 1024x768"),
+              0);
+    EXPECT_EQ(RunCommand(std::string(LUMO_BINARY_DIR) + "/tools/lint/lumo-brivane-lint " + Quote(out + "/scenescript.txt")), 0);
+    StoryboardOptions options;
+    options.dataDir = out;
+    options.seconds = 30;
+    options.every = 30;
+    options.seed = 1;
+    options.tracePath = dir.Path() + "/trace.jsonl";
+    const StoryboardResult result = RunStoryboard(options);
+    ASSERT_EQ(result.exitCode, 0) << result.message;
+
+    // Link photo-00N.jpg is oN.jpg (name order). Corners as (x, y) signs, y up.
+    const int topLeft[9][2] = {{}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    const int topRight[9][2] = {{}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    std::map<int, int> seen;
+    std::ifstream trace(options.tracePath);
+    for (std::string line; std::getline(trace, line);) {
+        const nlohmann::json tick = nlohmann::json::parse(line);
+        for (const auto& layer : tick["layers"]) {
+            const std::string path = layer["path"].get<std::string>();
+            const size_t at = path.find("photo-00");
+            if (at == std::string::npos || !layer["visible"].get<bool>()) continue;
+            const int o = path[at + 8] - '0';
+            ASSERT_TRUE(o >= 1 && o <= 8) << path;
+            double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+            for (const auto& v : layer["verts"]) {
+                minX = std::min(minX, v[0].get<double>());
+                maxX = std::max(maxX, v[0].get<double>());
+                minY = std::min(minY, v[1].get<double>());
+                maxY = std::max(maxY, v[1].get<double>());
+            }
+            const double upright = o >= 5 ? 40.0 / 60.0 : 60.0 / 40.0;
+            EXPECT_NEAR((maxX - minX) / (maxY - minY) / upright, 1.0, 0.01) << "orientation " << o;
+            const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+            for (const auto& v : layer["verts"]) {
+                const double tu = v[4].get<double>(), tv = v[5].get<double>();
+                const int sx = v[0].get<double>() < cx ? -1 : 1, sy = v[1].get<double>() < cy ? -1 : 1;
+                if (std::abs(tu) < 0.1 && std::abs(tv) < 0.1) {
+                    EXPECT_EQ(sx, topLeft[o][0]) << "orientation " << o;
+                    EXPECT_EQ(sy, topLeft[o][1]) << "orientation " << o;
+                } else if (std::abs(tu - 1) < 0.1 && std::abs(tv) < 0.1) {
+                    EXPECT_EQ(sx, topRight[o][0]) << "orientation " << o;
+                    EXPECT_EQ(sy, topRight[o][1]) << "orientation " << o;
+                }
+            }
+            ++seen[o];
+        }
+    }
+    for (int o = 1; o <= 8; ++o) EXPECT_GT(seen[o], 20) << "orientation " << o << " never shown";
 }
 
 }  // namespace

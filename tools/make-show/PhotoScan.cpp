@@ -43,6 +43,7 @@ std::string Measure(Photo& photo) {
         return "is not a complete JPEG, PNG or BMP picture, or too large";
     photo.width = picture.width;
     photo.height = picture.height;
+    if (photo.extension == ".jpg") photo.orientation = ReadExifOrientation(bytes.data(), bytes.size());
     return {};
 }
 

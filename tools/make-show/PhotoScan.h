@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/make-show/ExifOrientation.h"
+
 struct Photo {
     std::string path;       // the file as found (any bytes the file system allows)
     std::string extension;  // ".jpg", ".png" or ".bmp"
     uint32_t width = 0;     // of the decoded picture, in pixels
     uint32_t height = 0;
+    Orientation orientation = Orientation::Upright;  // a JPEG's EXIF tag; how it stands upright
 };
 
 struct PhotoScan {

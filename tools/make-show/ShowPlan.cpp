@@ -58,7 +58,8 @@ private:
 // in view when it covers the screen covers it all the way (its edges stay outside the
 // screen at both ends, and so in between); any other is shown whole between the bars.
 Motion MoveFor(const Photo& photo, const WorldView& view, Dice& dice) {
-    const double pw = photo.width, ph = photo.height;
+    const bool turned = TurnFor(photo.orientation).swapsSides;
+    const double pw = turned ? photo.height : photo.width, ph = turned ? photo.width : photo.height;
     const double innerHeight = view.height - 2 * (kBarInset + kBarHeight / 2);
     const double cover = std::max(view.width / pw, view.height / ph);
     const double shown = (view.width * innerHeight) / (pw * cover * ph * cover);
@@ -93,9 +94,20 @@ Motion MoveFor(const Photo& photo, const WorldView& view, Dice& dice) {
     return m;
 }
 
-std::string PhotoObject(const std::string& picture, int layer, const Place& from, const Place& to, double alphaFrom,
-                        double alphaTo, double time) {
-    return "set\nlayer = " + std::to_string(layer) + "\nsource = " + picture + "\nsx = " + Num(from.x) +
+// The quad that shows an upright place once the layer has turned it by `turn`.
+Place QuadFor(const Place& upright, const OrientationTurn& turn) {
+    Place quad = upright;
+    if (turn.swapsSides) std::swap(quad.width, quad.height);
+    if (turn.mirrorsHeight) quad.height = -quad.height;
+    return quad;
+}
+
+std::string PhotoObject(const std::string& picture, int layer, const OrientationTurn& turn, const Place& uprightFrom,
+                        const Place& uprightTo, double alphaFrom, double alphaTo, double time) {
+    const Place from = QuadFor(uprightFrom, turn), to = QuadFor(uprightTo, turn);
+    // The angle is given once: it copies to the end angle, and change objects keep it.
+    const std::string rot = turn.degrees != 0 ? "\nsrot = " + std::to_string(turn.degrees) : "";
+    return "set\nlayer = " + std::to_string(layer) + "\nsource = " + picture + rot + "\nsx = " + Num(from.x) +
            "\nsy = " + Num(from.y) + "\nswidth = " + Num(from.width) + "\nsheight = " + Num(from.height) +
            "\nex = " + Num(to.x) + "\ney = " + Num(to.y) + "\newidth = " + Num(to.width) +
            "\neheight = " + Num(to.height) + "\nsalpha = " + Num(alphaFrom) + "\nealpha = " + Num(alphaTo) +
@@ -103,7 +115,9 @@ std::string PhotoObject(const std::string& picture, int layer, const Place& from
 }
 
 // A change object: moves the layer on from where it is.
-std::string ChangeObject(const std::string& picture, int layer, const Place& to, double alphaTo, double time) {
+std::string ChangeObject(const std::string& picture, int layer, const OrientationTurn& turn, const Place& uprightTo,
+                         double alphaTo, double time) {
+    const Place to = QuadFor(uprightTo, turn);
     std::string text = "set\nlayer = " + std::to_string(layer) + "\nsource = " + picture + "\nex = " + Num(to.x) +
                        "\ney = " + Num(to.y) + "\newidth = " + Num(to.width) + "\neheight = " + Num(to.height);
     if (alphaTo >= 0) text += "\nealpha = " + Num(alphaTo);
@@ -230,6 +244,7 @@ PlannedShow PlanShow(const std::vector<Photo>& photos, const ShowOptions& option
             const std::string picture = std::string(base) + photos[index].extension;
             show.photoNames.push_back(picture);
             const Motion m = MoveFor(photos[index], view, dice);
+            const OrientationTurn turn = TurnFor(photos[index].orientation);
             const double t = static_cast<double>(j) * d;
             lastT = t;
             const bool upper = j % 2 == 0;
@@ -242,9 +257,9 @@ PlannedShow PlanShow(const std::vector<Photo>& photos, const ShowOptions& option
             const Place afterFade = Between(m.start, m.end, fadeIn / total);
             show.files.push_back({std::string(base) + "-in.txt",
                                   "# " + picture + " fades in.\n\n" +
-                                      PhotoObject(picture, layer, m.start, afterFade, 0, 255, fadeIn)});
+                                      PhotoObject(picture, layer, turn, m.start, afterFade, 0, 255, fadeIn)});
             show.files.push_back({std::string(base) + "-pan.txt", "# " + picture + " moves on slowly.\n\n" +
-                                                                      ChangeObject(picture, layer, m.end, -1,
+                                                                      ChangeObject(picture, layer, turn, m.end, -1,
                                                                                    total - fadeIn)});
             blocks.push_back({t, "photo", std::string(base) + "-in.txt"});
             blocks.push_back({t + fadeIn, "change", std::string(base) + "-pan.txt"});
@@ -255,7 +270,7 @@ PlannedShow PlanShow(const std::vector<Photo>& photos, const ShowOptions& option
             const double outTime = lastOfPart ? fade : (nextUpper ? fade / 2 : fade);
             show.files.push_back({std::string(base) + "-out.txt",
                                   "# " + picture + " fades out.\n\n" +
-                                      ChangeObject(picture, layer, m.end, 0, outTime)});
+                                      ChangeObject(picture, layer, turn, m.end, 0, outTime)});
             const double outAt = t + d + fade - outTime;
             blocks.push_back({outAt, "change", std::string(base) + "-out.txt"});
             if (cameraEvery > 0 && (index + 1) % static_cast<size_t>(cameraEvery) == 0) {

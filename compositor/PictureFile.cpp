@@ -5,10 +5,12 @@
 #include "platform/GraphicsDevice.h"
 #include "scene/HostPath.h"
 
-bool ReadPictureFile(const HostPath* paths, const std::string& path, std::vector<uint8_t>* bytes) {
+namespace {
+
+// Reads all of `file` (and closes it); false, with `bytes` empty, on a read error or when
+// it is larger than kMaxPictureFileBytes.
+bool ReadAll(std::FILE* file, std::vector<uint8_t>* bytes) {
     bytes->clear();
-    if (!paths) return false;
-    std::FILE* file = paths->OpenForReading(path);
     if (!file) return false;
     bool ok = true;
     uint8_t chunk[65536];
@@ -27,6 +29,18 @@ bool ReadPictureFile(const HostPath* paths, const std::string& path, std::vector
     std::fclose(file);
     if (!ok) bytes->clear();
     return ok;
+}
+
+}  // namespace
+
+bool ReadPictureFile(const HostPath* paths, const std::string& path, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    return paths && ReadAll(paths->OpenForReading(path), bytes);
+}
+
+bool ReadHostPictureFile(const std::string& hostPath, std::vector<uint8_t>* bytes, FileIdentity* identity) {
+    bytes->clear();
+    return ReadAll(HostPath::OpenRegularFile(hostPath, identity), bytes);
 }
 
 HRESULT CreateTextureFromPictureFile(GraphicsDevice* device, const HostPath* paths, const std::string& path,

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "capture/CameraCapture.h"
+#include "compositor/PicturePrefetch.h"
 #include "scene/SceneEngine.h"
 
 namespace {
@@ -111,6 +112,7 @@ HRESULT SceneEngine::InitDevice(HWND window) {
     camera.textures.busy = VideoTextureBusy;
     camera.report = environment_.report;
     cameraCapture = std::make_unique<CameraCapture>(static_cast<int16_t>(kVideoQuadCount), std::move(camera));
+    if (environment_.prefetchPictures) prefetch = std::make_unique<PicturePrefetch>(device.get());
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
 // Frame drawing and the animation tick.
+#include "compositor/PicturePrefetch.h"
 #include "scene/SceneEngine.h"
 
 namespace {
@@ -75,6 +76,8 @@ void SceneEngine::RenderFrame(BOOL pointerVisible, BOOL buttonHover, BOOL button
 
     d->EndScene();
     if (d->Present() != S_OK) d->Reset(&presentParameters);
+    // Between this frame and the next: one band of a prefetched picture's texture.
+    if (prefetch) prefetch->ContinueUploads(kPrefetchBandBytes);
 }
 
 void SceneEngine::AnimationTick() {

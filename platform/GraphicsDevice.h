@@ -30,6 +30,28 @@ public:
     virtual HRESULT UnlockRect(uint32_t level) = 0;
 };
 
+// A picture file decoded for a texture of the device that decoded it. Owned by whoever
+// holds it; any thread may hold or destroy it.
+class DecodedPicture {
+public:
+    virtual ~DecodedPicture() = default;
+    // Size of the texture it becomes, in texels.
+    virtual uint32_t Width() const = 0;
+    virtual uint32_t Height() const = 0;
+};
+
+// A texture being filled from a decoded picture in parts, so that no single call holds
+// the main thread for the whole picture. Main thread only; destroy before the device.
+class TextureUpload {
+public:
+    virtual ~TextureUpload() = default;
+    // Uploads the next rows, about `maxBytes` of texels (at least one row). `*done` is
+    // true once every row is uploaded.
+    virtual HRESULT Continue(size_t maxBytes, bool* done) = 0;
+    // Uploads the rows that are left and hands over the texture; once.
+    virtual HRESULT Finish(std::unique_ptr<Texture>* texture) = 0;
+};
+
 class VertexBuffer {
 public:
     virtual ~VertexBuffer() = default;
@@ -81,6 +103,13 @@ public:
     // bytes are no readable picture.
     virtual HRESULT CreateTextureFromFileInMemory(const void* data, size_t size,
                                                   std::unique_ptr<Texture>* texture) = 0;
+    // The two halves of CreateTextureFromFileInMemory, for loading ahead of time: the
+    // decode (any thread, results as above), and a texture made from its result in parts
+    // (main thread; the upload takes the picture). A texture made this way equals the
+    // one CreateTextureFromFileInMemory makes from the same bytes.
+    virtual HRESULT DecodePictureFile(const void* data, size_t size, std::unique_ptr<DecodedPicture>* picture) = 0;
+    virtual HRESULT CreateTextureUpload(std::unique_ptr<DecodedPicture> picture,
+                                        std::unique_ptr<TextureUpload>* upload) = 0;
 
     // The last presented picture, `width` x `height` 32-bit BGRA pixels (alpha 255),
     // first row at the top.

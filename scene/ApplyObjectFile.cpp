@@ -3,12 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+#include <map>
+
+#include "compositor/PicturePrefetch.h"
+#include "scene/HostPath.h"
 #include "scene/SceneEngine.h"
 #include "scene/ScriptNumber.h"
 
 namespace {
 
-constexpr int kMaxObjectBlocks = 30;
 constexpr const char* kLivePlaceholder = "C:\\WINDOWS\\SYSTEM32\\LUMObrivanesrc\\live.bmp";
 constexpr const char* kTape6Placeholder = "C:\\WINDOWS\\SYSTEM32\\LUMObrivanesrc\\tape6.bmp";
 constexpr const char* kTape9Placeholder = "C:\\WINDOWS\\SYSTEM32\\LUMObrivanesrc\\tape9.bmp";
@@ -81,7 +85,7 @@ bool SceneEngine::ApplyObject(ScriptReader& r, float offsetX, float offsetY, flo
         layer.LoadTexture(device.get(), stillDirectory + file, environment_.paths);
         if (!layer.texture) ReportUnused("still picture", layer.filePath);
     } else if (layer.filePath != path) {
-        layer.LoadTexture(device.get(), path, environment_.paths);
+        LoadLayerPicture(layer, path);
         if (!layer.texture) ReportUnused("picture", path);
     }
 
@@ -89,4 +93,57 @@ bool SceneEngine::ApplyObject(ScriptReader& r, float offsetX, float offsetY, flo
     layer.SetEndValues(r.ered, r.egreen, r.eblue, r.erot, r.ealpha, r.ewidth, r.eheight);
     layer.SetMotion(r.sx, r.sy, r.ex, r.ey, step, r.swidth, r.sheight, r.layer, TruncToInt32(effect), offsetX, offsetY);
     return true;
+}
+
+void SceneEngine::LoadLayerPicture(Layer& layer, const std::string& path) {
+    if (prefetch && environment_.paths && prefetch->Holds(path)) {
+        if (std::unique_ptr<Texture> ready = prefetch->Take(path, environment_.paths->Map(path))) {
+            layer.UseTexture(path, std::move(ready));
+            return;
+        }
+    }
+    layer.LoadTexture(device.get(), path, environment_.paths);
+}
+
+void SceneEngine::PrefetchPendingBlock() {
+    if (!prefetch || sequenceSteps_ == prefetchedStep_) return;
+    prefetchedStep_ = sequenceSteps_;
+    std::vector<PicturePrefetch::Request> requests;
+    const float effect = sceneReader.effect;
+    ScriptReader reader(environment_.paths);
+    std::string name = sceneReader.name;
+    ResolvePath(scriptDirectory, name);
+    // The pictures ApplyObjectFile would load for the pending block, read the same way:
+    // named by "source" in a photo or change scene, not a still, not already the
+    // picture its layer (as the file's earlier objects leave it) shows.
+    if (layers && environment_.paths && !PendingIsSwitch() && effect != ScriptReader::kMovie &&
+        effect != ScriptReader::kCamera && reader.Open(name)) {
+        std::map<int32_t, std::string> shown;
+        for (int block = 0; block < kMaxObjectBlocks; ++block) {
+            if (effect == ScriptReader::kChange) reader.ResetToKeep();
+            else reader.ResetToDefaults();
+            bool exhausted = true;
+            if (reader.ParseObjectBlock(exhausted)) {
+                if (!(reader.layer < static_cast<float>(kLayerCount))) break;
+                const int32_t index = TruncToInt32(reader.layer);
+                if (index < 0) break;
+                if (reader.nameGiven) {
+                    ResolvePath(scriptDirectory, reader.name);
+                    const std::string& path = reader.name;
+                    const auto known = shown.find(index);
+                    const std::string& current =
+                        known != shown.end() ? known->second : layers[static_cast<size_t>(index)].filePath;
+                    const bool listed = std::any_of(requests.begin(), requests.end(),
+                                                    [&](const PicturePrefetch::Request& r) { return r.pathText == path; });
+                    if (reader.still < 0.0f && current != path && !listed) {
+                        std::string host = environment_.paths->Map(path);
+                        if (!host.empty()) requests.push_back({path, std::move(host)});
+                    }
+                    shown[index] = reader.still < 0.0f ? path : std::string();
+                }
+            }
+            if (exhausted) break;
+        }
+    }
+    prefetch->Replace(std::move(requests));
 }

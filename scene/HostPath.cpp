@@ -167,7 +167,30 @@ std::string HostPath::Map(const std::string& rawText) const {
     return path;
 }
 
-std::FILE* HostPath::OpenRegularFile(const std::string& hostPath) {
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<int64_t>(st.st_size);
+    id.modifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    id.changedSeconds = static_cast<int64_t>(st.st_ctim.tv_sec);
+    id.changedNanoseconds = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return id;
+}
+
+}  // namespace
+
+bool HostPath::IdentifyRegularFile(const std::string& hostPath, FileIdentity* identity) {
+    struct stat st;
+    if (hostPath.empty() || ::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (identity) *identity = IdentityOf(st);
+    return true;
+}
+
+std::FILE* HostPath::OpenRegularFile(const std::string& hostPath, FileIdentity* identity) {
     if (hostPath.empty()) return nullptr;
     // Non-blocking so that a named pipe cannot stall the saver; only regular files pass.
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -177,6 +200,7 @@ std::FILE* HostPath::OpenRegularFile(const std::string& hostPath) {
         ::close(fd);
         return nullptr;
     }
+    if (identity) *identity = IdentityOf(st);
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, "rb");

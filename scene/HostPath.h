@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "scene/FileIdentity.h"
+
 class HostPath {
 public:
     // The data directory as the scripts spell it.
@@ -21,7 +23,8 @@ public:
     const std::string& HostDataDirectory() const { return hostDataDirectory_; }
 
     // The host path of `text`, or an empty string when the text names nothing on this
-    // host (another drive, another "C:" folder, a network path, a relative path).
+    // host (another drive, another "C:" folder, a network path, a relative path, a text
+    // holding a NUL byte).
     // "." and ".." components are applied to the text first, as the Windows file system
     // would; a name that is not UTF-8 is read as CP932. When the exact host path does
     // not exist, each component is matched without regard to ASCII letter case.
@@ -31,8 +34,12 @@ public:
     // counterpart or is not a regular file (a folder, a device or a pipe never opens).
     std::FILE* OpenForReading(const std::string& text) const;
 
-    // Opens a host path for reading; null unless it is a regular file.
-    static std::FILE* OpenRegularFile(const std::string& hostPath);
+    // Opens a host path for reading; null unless it is a regular file. With `identity`,
+    // the identity of the file opened.
+    static std::FILE* OpenRegularFile(const std::string& hostPath, FileIdentity* identity = nullptr);
+
+    // The identity of the regular file at a host path now; false when there is none.
+    static bool IdentifyRegularFile(const std::string& hostPath, FileIdentity* identity);
 
     // The position of the last backslash of `text` that stands for itself, or npos. In
     // text that is not UTF-8 (read as CP932) the second byte of a two-byte character is

@@ -1,6 +1,7 @@
 #include "scene/SceneEngine.h"
 
 #include "capture/CameraCapture.h"
+#include "compositor/PicturePrefetch.h"
 #include "music/MusicPlayer.h"
 #include "scene/HostPath.h"
 
@@ -22,6 +23,7 @@ SceneEngine::~SceneEngine() {
     // with its textures, then the device and the adapter. The capture graph was stopped
     // by the window; should it still run, it stops before the textures it writes go.
     if (cameraCapture && cameraCapture->Running()) cameraCapture->StopCapture();
+    prefetch.reset();
     for (auto& quad : videoQuads) quad.reset();
     cameraCapture.reset();
     layers.reset();

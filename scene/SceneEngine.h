@@ -20,6 +20,7 @@
 
 class CameraCapture;
 class MusicPlayer;
+class PicturePrefetch;
 
 class SceneEngine {
 public:
@@ -48,6 +49,9 @@ public:
     static constexpr int kTopBarLayer = 26;
     static constexpr int kBottomBarLayer = 27;
     static constexpr int kVideoQuadCount = 3;
+    // Texels of a prefetched picture uploaded after each frame: 4 MiB, 256 rows of a
+    // 4000-pixel-wide photo, a few milliseconds of copying on a software rasteriser.
+    static constexpr size_t kPrefetchBandBytes = size_t{4} << 20;
 
     // Creates the device on `window`, the layer table with the button and the bars, and
     // the video quads. 0 on success; a failure means nothing else of the compositor may
@@ -112,6 +116,9 @@ public:
     std::atomic<uint16_t> VideoTextureBusy[kVideoQuadCount] = {};
     // The button's pictures, each decoded once.
     ButtonPictures buttonPictures;
+    // Reads and decodes the pending block's pictures ahead of time (when the environment
+    // asks for it); made by InitDevice.
+    std::unique_ptr<PicturePrefetch> prefetch;
     // The pending scene block's "exhausted" result: true when its script ran out
     // before "end", "continue" or "random".
     bool sceneExhausted = true;
@@ -124,8 +131,18 @@ private:
     // be opened. `reset` false keeps the values the switch block set.
     bool SwitchScript(bool reset);
     void ApplyPendingBlock();
+    // Asks the prefetch for the pictures the pending block's object file would load.
+    void PrefetchPendingBlock();
+    // Gives `layer` the picture file `path`: the prefetched texture when there is one for
+    // the file as it is now, else loaded now.
+    void LoadLayerPicture(Layer& layer, const std::string& path);
     // One object block of `reader`; false when the rest of the file is not applied.
     bool ApplyObject(ScriptReader& reader, float offsetX, float offsetY, float effect);
 
     SceneEnvironment environment_;
+    // Counts the sequencer's steps (blocks applied, scripts switched to), so that the
+    // same pending block is prefetched once.
+    uint64_t sequenceSteps_ = 0;
+    uint64_t prefetchedStep_ = UINT64_MAX;
+    static constexpr int kMaxObjectBlocks = 30;
 };

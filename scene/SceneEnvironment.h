@@ -28,6 +28,10 @@ struct SceneEnvironment {
     // The settings store the camera's picture settings are read from; null: defaults.
     // Must outlive the engine.
     SettingsReader* cameraSettings = nullptr;
+    // Read and decode the pictures of the pending scene block ahead of its due time on a
+    // worker thread (the saver and the storyboard); off, every picture is loaded when its
+    // block is applied. What is shown is the same either way.
+    bool prefetchPictures = false;
     // Told, in one line, why a script, object file or picture was not used; null to
     // stay silent (the saver's default).
     std::function<void(const std::string&)> report;

@@ -28,6 +28,7 @@ int32_t SceneEngine::DueMilliseconds(float wait) {
 bool SceneEngine::PendingIsSwitch() const { return sceneReader.flag == 1 && !sceneExhausted; }
 
 bool SceneEngine::SwitchScript(bool reset) {
+    ++sequenceSteps_;
     ResolvePath(scriptDirectory, sceneReader.name);
     const std::string path = sceneReader.name;
     // The folder ends at the last backslash that is a character of its own (not the second
@@ -42,6 +43,7 @@ bool SceneEngine::SwitchScript(bool reset) {
 }
 
 void SceneEngine::ApplyPendingBlock() {
+    ++sequenceSteps_;
     ResolvePath(scriptDirectory, sceneReader.name);
     ApplyObjectFile(sceneReader.name, sceneReader.sx, sceneReader.sy, sceneReader.effect);
 }
@@ -67,6 +69,7 @@ HRESULT SceneEngine::LoadSceneScript(int32_t layout) {
         }
     }
     nextStepDue = DueMilliseconds(sceneReader.wait);
+    PrefetchPendingBlock();
     return S_OK;
 }
 
@@ -99,4 +102,5 @@ void SceneEngine::AdvanceScenes(double& sceneTime) {
         sceneReader.ParseSceneBlock(sceneExhausted);
     }
     nextStepDue = DueMilliseconds(sceneReader.wait);
+    PrefetchPendingBlock();
 }

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     const HostPath paths(dataDir);
     SceneEnvironment environment;
     environment.paths = &paths;
+    environment.prefetchPictures = true;
     environment.randomSeed = [] { return static_cast<unsigned int>(SystemClock().CalendarSeconds()); };
     if (cl.verbose)
         environment.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); };

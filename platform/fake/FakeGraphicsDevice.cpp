@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/fake/FakeGraphicsScript.h"
 #include "platform/fake/FakeTexture.h"
+#include "platform/fake/FakeTextureUpload.h"
 #include "platform/fake/FakeVertexBuffer.h"
 
 namespace {
@@ -169,6 +172,31 @@ HRESULT FakeGraphicsDevice::CreateTextureFromFileInMemory(const void* data, size
     if (!texture || !data || size == 0 || name.rfind("broken", 0) == 0) return D3DXERR_INVALIDDATA;
     *texture = std::make_unique<FakeTexture>(script_, name, 1, 1, false);
     ++script_.fileTexturesCreated;
+    return S_OK;
+}
+
+HRESULT FakeGraphicsDevice::DecodePictureFile(const void* data, size_t size, std::unique_ptr<DecodedPicture>* picture) {
+    const char* text = static_cast<const char*>(data);
+    std::string name(text ? text : "", text ? std::min<size_t>(size, 40) : 0);
+    name = name.substr(0, name.find('\n'));
+    {
+        std::lock_guard<std::mutex> hold(script_.decodeMutex);
+        script_.decodes.push_back(
+            {name, std::this_thread::get_id(), ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()))});
+    }
+    if (!picture) return D3DERR_INVALIDCALL;
+    picture->reset();
+    if (!data || size == 0 || name.rfind("broken", 0) == 0) return D3DXERR_INVALIDDATA;
+    *picture = std::make_unique<FakeDecodedPicture>(name, script_.decodedPictureRows);
+    return S_OK;
+}
+
+HRESULT FakeGraphicsDevice::CreateTextureUpload(std::unique_ptr<DecodedPicture> picture,
+                                                std::unique_ptr<TextureUpload>* upload) {
+    auto* own = dynamic_cast<FakeDecodedPicture*>(picture.get());
+    if (!upload || !own) return D3DERR_INVALIDCALL;
+    script_.calls.push_back("CreateTextureUpload " + own->Name());
+    *upload = std::make_unique<FakeTextureUpload>(script_, own->Name(), own->Height());
     return S_OK;
 }
 

@@ -36,6 +36,13 @@ public:
     // A picture file's texture is named by the file's first line (at most 40 bytes); the
     // bytes are refused when empty or when they begin with "broken".
     HRESULT CreateTextureFromFileInMemory(const void* data, size_t size, std::unique_ptr<Texture>* texture) override;
+    // Named and refused as above; recorded in the script's decodes with the calling
+    // thread. A decoded picture is 1 x decodedPictureRows texels.
+    HRESULT DecodePictureFile(const void* data, size_t size, std::unique_ptr<DecodedPicture>* picture) override;
+    // Records "CreateTextureUpload <name>", each band "Continue <name> <rows uploaded>"
+    // and "Finish <name>"; the finished texture counts as a file texture.
+    HRESULT CreateTextureUpload(std::unique_ptr<DecodedPicture> picture,
+                                std::unique_ptr<TextureUpload>* upload) override;
     HRESULT GetFrontBufferData(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) override;
 
 private:

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/GraphicsTypes.h"
@@ -16,6 +18,14 @@ struct FakeDrawCall {
     uint32_t primitive;   // D3DPT_*
     std::string texture;  // name of the texture bound at the draw, "none" when none
     std::vector<uint8_t> vertexBytes;  // the vertices drawn, as the device read them
+};
+
+// One DecodePictureFile call: the picture's name, the thread that asked and that
+// thread's scheduling priority (its nice value).
+struct FakeDecode {
+    std::string name;
+    std::thread::id thread;
+    int niceness = 0;
 };
 
 struct FakeGraphicsScript {
@@ -49,4 +59,9 @@ struct FakeGraphicsScript {
     int texturesAlive = 0;
     int fileTexturesCreated = 0;
     std::atomic<int> textureLocks{0};
+    // Decodes may come from any thread: kept apart from `calls`, under their own mutex.
+    std::mutex decodeMutex;
+    std::vector<FakeDecode> decodes;
+    // Rows of a decoded fake picture (its width is 1 texel of 4 bytes).
+    uint32_t decodedPictureRows = 8;
 };

@@ -37,6 +37,9 @@ public:
     HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                           D3DPOOL pool, std::unique_ptr<Texture>* texture) override;
     HRESULT CreateTextureFromFileInMemory(const void* data, size_t size, std::unique_ptr<Texture>* texture) override;
+    HRESULT DecodePictureFile(const void* data, size_t size, std::unique_ptr<DecodedPicture>* picture) override;
+    HRESULT CreateTextureUpload(std::unique_ptr<DecodedPicture> picture,
+                                std::unique_ptr<TextureUpload>* upload) override;
     HRESULT GetFrontBufferData(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) override;
 
     // Waits until the GL has finished every command given so far (for measurements).

@@ -2,6 +2,8 @@
 
 #include <SDL_opengl.h>
 
+#include <algorithm>
+
 #include "platform/gl/GlContext.h"
 #include "platform/image/Picture.h"
 
@@ -10,14 +12,30 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_
       texels_(static_cast<size_t>(width) * height, 0u), dirty_(true) {}
 
 GlTexture::GlTexture(std::shared_ptr<GlContext> context, const Picture& picture)
-    : context_(std::move(context)), width_(picture.width), height_(picture.height), lockable_(false) {
+    : GlTexture(std::move(context), picture.width, picture.height, Staged{}) {
+    UploadRows(picture, 0, picture.height);
+}
+
+GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged)
+    : context_(std::move(context)), width_(width), height_(height), lockable_(false) {
     context_->MakeCurrent();
     const GlApi& gl = context_->Api();
     gl.GenTextures(1, &name_);
     gl.BindTexture(GL_TEXTURE_2D, name_);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<int>(width_), static_cast<int>(height_), 0, GL_BGRA,
-                  GL_UNSIGNED_INT_8_8_8_8_REV, picture.pixels.data());
+                  GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+}
+
+void GlTexture::UploadRows(const Picture& picture, uint32_t firstRow, uint32_t rows) {
+    if (lockable_ || picture.width != width_ || picture.height != height_ || firstRow >= height_) return;
+    rows = std::min(rows, height_ - firstRow);
+    context_->MakeCurrent();
+    const GlApi& gl = context_->Api();
+    gl.BindTexture(GL_TEXTURE_2D, name_);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<int>(firstRow), static_cast<int>(width_),
+                     static_cast<int>(rows), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     picture.pixels.data() + static_cast<size_t>(firstRow) * width_);
 }
 
 GlTexture::~GlTexture() { context_->ForgetTexture(this, name_); }

@@ -21,6 +21,10 @@ public:
     GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height);
     // A texture holding `picture`, uploaded now. Main thread.
     GlTexture(std::shared_ptr<GlContext> context, const Picture& picture);
+    // A texture of `width` x `height` texels whose storage is made now and whose texels
+    // come from UploadRows. It cannot be locked. Main thread.
+    struct Staged {};
+    GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged);
     ~GlTexture() override;
 
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
@@ -30,6 +34,10 @@ public:
     // The GL texture with the latest unlocked texels, made and uploaded as needed. Main
     // thread.
     unsigned int PrepareForDrawing();
+
+    // Uploads rows [firstRow, firstRow + rows) of `picture`, which has this texture's
+    // size, into a staged texture. Main thread.
+    void UploadRows(const Picture& picture, uint32_t firstRow, uint32_t rows);
 
 private:
     std::shared_ptr<GlContext> context_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 
 #include "tests/support/TempDir.h"
@@ -101,6 +102,33 @@ TEST(StoryboardTest, SameSeedPlaysTheSameShow) {
     const std::string first((std::istreambuf_iterator<char>(a)), {}), second((std::istreambuf_iterator<char>(b)), {});
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, second);
+}
+
+// Pictures decoded ahead on a worker and uploaded in bands give the very same frames
+// as pictures loaded when their block is applied.
+TEST(StoryboardTest, PrefetchedPicturesDrawTheSameFrames) {
+    TempDir out;
+    StoryboardOptions options;
+    options.dataDir = LUMO_SOURCE_DIR "/data";
+    options.seconds = 40;
+    options.every = 2;
+    options.seed = 5;
+    options.camera = "virtual";
+    options.width = 400;  // small frames are quick; the pictures are loaded at full size
+    options.height = 300;
+    std::map<std::string, std::string> frames[2];
+    for (int prefetch = 0; prefetch < 2; ++prefetch) {
+        options.prefetchPictures = prefetch == 1;
+        options.outDir = out.Path() + "/" + std::to_string(prefetch);
+        ASSERT_EQ(RunStoryboard(options).exitCode, 0);
+        for (const auto& entry : std::filesystem::directory_iterator(options.outDir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            frames[prefetch][entry.path().filename().string()] =
+                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    ASSERT_EQ(frames[0].size(), 22u);  // 21 frames and the contact sheet
+    for (const auto& [name, bytes] : frames[0]) EXPECT_TRUE(frames[1][name] == bytes) << name << " differs";
 }
 
 TEST(StoryboardTest, VirtualCameraFramesFollowTheVirtualClockAndRepeat) {

@@ -116,6 +116,7 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     SceneEnvironment environment;
     environment.paths = &paths;
     environment.graphics = &graphics;
+    environment.prefetchPictures = options.prefetchPictures;
     environment.capture = camera.get();
     environment.camera = CameraSelection::Virtual();
     if (options.seed) {

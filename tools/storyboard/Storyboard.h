@@ -18,6 +18,7 @@ struct StoryboardOptions {
     double every = 1.0;                // seconds between frames
     std::string tracePath;             // JSON lines; empty: none
     bool verbose = false;              // say on standard error what was not used
+    bool prefetchPictures = true;      // decode pictures ahead on a worker, as the saver does
 };
 
 struct StoryboardResult {

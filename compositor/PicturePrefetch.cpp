@@ -50,6 +50,13 @@ bool PicturePrefetch::Holds(const std::string& pathText) {
                        [&](const std::shared_ptr<Entry>& e) { return e->request.pathText == pathText; });
 }
 
+bool PicturePrefetch::Ready(const std::string& pathText) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return std::any_of(entries_.begin(), entries_.end(), [&](const std::shared_ptr<Entry>& e) {
+        return e->request.pathText == pathText && e->state == State::Decoded && e->uploadComplete && e->upload;
+    });
+}
+
 size_t PicturePrefetch::HeldBytes() const {
     size_t total = 0;
     for (const auto& entry : entries_) total += entry->bytes;

@@ -58,6 +58,9 @@ public:
 
     // Whether a request for `pathText` is waiting to be taken. Main thread.
     bool Holds(const std::string& pathText);
+    // Whether the picture of `pathText` is decoded and its texture wholly uploaded, so
+    // that Take only checks the file and hands the texture over. Main thread.
+    bool Ready(const std::string& pathText);
 
 private:
     enum class State { Queued, Decoding, Decoded, Failed };

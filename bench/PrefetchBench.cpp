@@ -1,7 +1,8 @@
 // Applying a scene block whose 4000 x 3000 JPEG was read, decoded and uploaded ahead of
 // time, as a share of the 49 ms frame period, beside the same block applied without
 // prefetching (the whole load on the main thread), and the longest band of the upload
-// that runs between frames, all on the OpenGL device off-screen.
+// that runs between frames (the first one also makes the texture's storage, which the
+// software rasteriser clears), all on the OpenGL device off-screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

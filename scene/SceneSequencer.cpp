@@ -49,6 +49,7 @@ void SceneEngine::ApplyPendingBlock() {
 }
 
 HRESULT SceneEngine::LoadSceneScript(int32_t layout) {
+    ++sequenceSteps_;  // a fresh start: its pending block is prefetched even if unchanged
     const HRESULT hr = SetupView(layout);
     if (FAILED(hr)) return hr;
     if (!sceneReader.Open(kTopSceneScript)) {

@@ -141,6 +141,24 @@ TEST_F(PicturePrefetchTest, AFileThatChangedAfterItsDecodeIsLoadedAgain) {
     }
 }
 
+TEST_F(PicturePrefetchTest, AShowStartedAgainPrefetchesItsPendingBlockAgain) {
+    SceneEngine& e = Load();
+    ASSERT_TRUE(WaitForDecode("second"));
+    Advance(5.0);
+    ASSERT_EQ(TextureName(2), "second");
+    e.LayerAt(2).texture.reset();
+    e.LayerAt(2).filePath.clear();
+    {
+        std::lock_guard<std::mutex> hold(Script().decodeMutex);
+        Script().decodes.clear();
+    }
+    ASSERT_EQ(e.LoadSceneScript(0), S_OK);
+    EXPECT_TRUE(WaitForDecode("second"));
+    Advance(5.0);
+    EXPECT_EQ(TextureName(2), "second");
+    EXPECT_EQ(Count("Finish second"), 2);
+}
+
 TEST_F(PicturePrefetchTest, ABlockDueBeforeItsDecodeEndsGetsThePictureAll) {
     // The second block is due 1 ms after the first: applied whether or not the worker
     // has finished, with the same result.

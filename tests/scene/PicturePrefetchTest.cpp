@@ -142,6 +142,8 @@ TEST_F(PicturePrefetchTest, AFileThatChangedAfterItsDecodeIsLoadedAgain) {
 }
 
 TEST_F(PicturePrefetchTest, AShowStartedAgainPrefetchesItsPendingBlockAgain) {
+    // Every block gives its wait and kind: a scene block keeps what it does not give.
+    WriteFile("scenescript.txt", "wait=0\neffect=photo\nscript=a.txt\nend\nwait=5\neffect=photo\nscript=b.txt\nend\n");
     SceneEngine& e = Load();
     ASSERT_TRUE(WaitForDecode("second"));
     Advance(5.0);

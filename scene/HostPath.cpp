@@ -140,6 +140,9 @@ std::string HostPath::ToUtf8(const std::string& text) {
 }
 
 std::string HostPath::Map(const std::string& rawText) const {
+    // No Windows name holds a NUL byte, and the host would end the name there: "..\0"
+    // would pass as a name yet open as "..", outside the data folder.
+    if (rawText.find('\0') != std::string::npos) return {};
     const std::string text = ToUtf8(rawText);
     std::vector<std::string> rest;
     const bool fromRoot = !text.empty() && (text[0] == '\\' || text[0] == '/');

@@ -8,10 +8,23 @@
 
 namespace {
 
+// The most memory the decoder may take for its whole-image buffers. A progressive or
+// multi-scan file keeps every coefficient of the full-size picture (about 2 bytes per
+// sample, whatever the output scale), so a few hundred bytes claiming 40000 x 40000
+// would otherwise take gigabytes and a minute before its data runs out. This allows
+// progressive photos of about 90 megapixels at full colour resolution.
+constexpr long kMaxDecoderMemory = 512L << 20;
+
+// More scans than any encoder writes (the usual progressive scripts have about ten): each
+// scan passes over the whole picture, so a small file of many tiny scans over a large
+// picture would otherwise keep the decoder busy for seconds.
+constexpr int kMaxScans = 500;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     bool truncated;
+    jpeg_progress_mgr progress;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -24,6 +37,15 @@ void OnMessage(j_common_ptr info, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
     const int code = info->err->msg_code;
     if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) errors->truncated = true;
+}
+
+// Called between rows while the decoder reads: a file whose data has already run out is
+// refused anyway, so a progressive one is not read on through every remaining scan; too
+// many scans end the decoding as an error does.
+void OnProgress(j_common_ptr info) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (errors->truncated || decompress->input_scan_number > kMaxScans) std::longjmp(errors->jump, 1);
 }
 
 // The largest scale M/8 at which the output fits `maxSide` and the pixel limit; 0 when
@@ -51,6 +73,9 @@ bool Decode(jpeg_decompress_struct* info, ErrorManager* errors, const uint8_t* d
         return false;
     }
     jpeg_create_decompress(info);
+    // Beyond it the decoder asks for a backing store, which this build lacks: an error.
+    info->mem->max_memory_to_use = kMaxDecoderMemory;
+    info->progress = &errors->progress;  // set after creation, which clears it
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(info);
@@ -88,6 +113,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, uint32_t maxSide, Picture* pic
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
+    errors.progress.progress_monitor = OnProgress;
     if (!Decode(&info, &errors, data, size, maxSide, picture)) {
         *picture = Picture{};
         return false;

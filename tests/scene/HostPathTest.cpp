@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         MapCase{"C:\\WINDOWS\\SYSTEM32\\other\\scene2.txt", "-"},
         MapCase{"C:\\scene2.txt", "-"}, MapCase{"D:\\shows\\a.txt", "-"},
         MapCase{"C:scene2.txt", "-"}, MapCase{"\\\\server\\share\\a.txt", "-"},
-        MapCase{"scene2.txt", "-"}, MapCase{"", "-"}));
+        MapCase{"scene2.txt", "-"}, MapCase{"", "-"},
+        // A NUL ends the host's name: "..\0x" would pass as a name yet open as "..".
+        MapCase{std::string("C:\\WINDOWS\\SYSTEM32\\LUMObrivanesrc\\..") + '\0' + "x\\scene2.txt", "-"},
+        MapCase{std::string("C:\\WINDOWS\\SYSTEM32\\LUMObrivanesrc\\scene2.txt") + '\0', "-"}));
 
 TEST_F(HostPathTest, OnlyRegularFilesOpen) {
     HostPath paths(dir.Path());

@@ -17,6 +17,7 @@
 #include "platform/dbus/LogindPowerSystem.h"
 #include "platform/glib/KeyFileRegistry.h"
 #include "platform/posix/FlockInstanceLock.h"
+#include "platform/posix/LargeBlockReuse.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/x11/X11HackWindow.h"
 #include "scene/HostPath.h"
@@ -77,6 +78,7 @@ std::string ResourceRoot(const std::string& executable) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ReuseLargeBlocks();
     CommandLine cl = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
     if (!cl.error.empty()) {
         // A daemon's log gets one line; a user at a terminal also the usage.

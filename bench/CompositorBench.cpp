@@ -1,9 +1,14 @@
 // Drawing and picture loading on the OpenGL device (off-screen):
 // - a full frame at 1920 x 1080 with 21 visible picture layers, the bars, the button and
 //   three video textures rewritten every frame, as a share of the 49 ms frame period;
+// - its floor: as many blended, textured pixels as that frame draws, in as few
+//   full-screen quads of one trivial program into a target of the same size and depth
+//   format, cleared and copied to the window the same way, in the same units;
 // - a 4000 x 3000 JPEG loaded as a texture, against a full-size decode of the same file
 //   measured in the same run.
+#include <GL/gl.h>  // constants only: the entry points come from GlApi
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl/GlApi.h"
+#include "platform/gl/GlContext.h"
 #include "platform/gl/GlGraphicsDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/gl/GlOffscreenWindow.h"
@@ -88,50 +95,237 @@ void WriteVideoFrame(Texture* texture, uint32_t frame) {
     texture->UnlockRect(0);
 }
 
-// state.range(0): video layers among layers 1..20 (0: all 21 are pictures; 2: one
-// replay of each tape, so that all three video textures are drawn).
-void BM_RenderFrame1080p(benchmark::State& state) {
-    Stage stage(1920, 1080);
-    SceneEngine& e = *stage.engine;
-    const std::string picture = stage.Put("picture.png", WritePng(512, 512, Gradient(512, 512, 7)));
-    const std::string white = stage.Put("white.png", WritePng(16, 16, std::vector<uint32_t>(256, 0xFFFFFFFF)));
-    for (int i = 1; i <= 21; ++i) {
-        Layer& layer = e.LayerAt(i);
-        const bool video = i <= state.range(0);
-        layer.video = video ? 1 : 0;
-        layer.tapeSelector = i == 1 ? 1.0f : 3.0f;
-        layer.animating = 1;
-        layer.LoadTexture(e.device.get(), picture, stage.paths.get());
-        layer.SetStartValues(200, 0, 5, 255, 255, 255, 0);
-        layer.SetEndValues(255, 200, 200, 0.5f, 255, 120, 90);
-        layer.SetMotion(-80.0f + 7 * i, -50.0f + 4 * i, 80, 40, 0.001f, 100, 75, static_cast<float>(i), 0, 0, 0);
-    }
-    for (int bar : {26, 27}) {
-        e.LayerAt(bar).LoadTexture(e.device.get(), white, stage.paths.get());
-        e.LayerAt(bar).animating = 1;
-    }
-    e.cameraRunning = 1;
-    for (auto& quad : e.videoQuads)
-        e.device->CreateTexture(320, 240, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &quad->videoTexture);
-    e.PrepareVideoQuads();
-    e.videoQuads[0]->SetStartValues(255, K, K, K, K, K, K);
-    e.videoQuads[0]->SetMotion(0, 0, 20, 10, 0.001f, 120, 90, 10, 0, 0, 0);
-    e.AnimationTick();
-    uint32_t frame = 0;
+// Processor time of the whole process (the rasteriser's threads included), seconds.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Wall time and processor time of the frames measured so far.
+struct FrameTimes {
     double seconds = 0;
-    for (auto _ : state) {
+    double processSeconds = 0;
+    template <typename Draw>
+    void Measure(Draw&& draw) {
         const auto start = std::chrono::steady_clock::now();
+        const double processStart = ProcessSeconds();
+        draw();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        processSeconds += ProcessSeconds() - processStart;
+    }
+    // 1.0 means a frame takes the whole frame period; the processor share counts every
+    // thread, so that it stays meaningful on a busy machine.
+    void Report(benchmark::State& state) const {
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["share_of_49ms"] = seconds / frames / kFramePeriodSeconds;
+        state.counters["cpu_share_of_49ms"] = processSeconds / frames / kFramePeriodSeconds;
+    }
+};
+
+// The occlusion query entry points, for counting the pixels a frame draws.
+struct QueryApi {
+    void (*GenQueries)(int, unsigned int*) = nullptr;
+    void (*DeleteQueries)(int, const unsigned int*) = nullptr;
+    void (*BeginQuery)(unsigned int, unsigned int) = nullptr;
+    void (*EndQuery)(unsigned int) = nullptr;
+    void (*GetQueryObjectuiv)(unsigned int, unsigned int, unsigned int*) = nullptr;
+    QueryApi() {
+        GenQueries = reinterpret_cast<decltype(GenQueries)>(GlApi::Lookup("glGenQueries"));
+        DeleteQueries = reinterpret_cast<decltype(DeleteQueries)>(GlApi::Lookup("glDeleteQueries"));
+        BeginQuery = reinterpret_cast<decltype(BeginQuery)>(GlApi::Lookup("glBeginQuery"));
+        EndQuery = reinterpret_cast<decltype(EndQuery)>(GlApi::Lookup("glEndQuery"));
+        GetQueryObjectuiv = reinterpret_cast<decltype(GetQueryObjectuiv)>(GlApi::Lookup("glGetQueryObjectuiv"));
+    }
+    bool Complete() const { return GenQueries && DeleteQueries && BeginQuery && EndQuery && GetQueryObjectuiv; }
+    // Pixels that `draw` writes past the depth test (copies between framebuffers count none).
+    template <typename Draw>
+    uint64_t SamplesPassed(Draw&& draw) const {
+        unsigned int query = 0, samples = 0;
+        GenQueries(1, &query);
+        BeginQuery(GL_SAMPLES_PASSED, query);
+        draw();
+        EndQuery(GL_SAMPLES_PASSED);
+        GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        DeleteQueries(1, &query);
+        return samples;
+    }
+};
+
+// The frame of BM_RenderFrame1080p: `videoLayers` video layers among layers 1..20 (0: all
+// 21 are pictures; 2: one replay of each tape, so that all three video textures are drawn).
+struct BenchFrame {
+    explicit BenchFrame(int64_t videoLayers) : stage(1920, 1080) {
+        SceneEngine& e = *stage.engine;
+        const std::string picture = stage.Put("picture.png", WritePng(512, 512, Gradient(512, 512, 7)));
+        const std::string white = stage.Put("white.png", WritePng(16, 16, std::vector<uint32_t>(256, 0xFFFFFFFF)));
+        for (int i = 1; i <= 21; ++i) {
+            Layer& layer = e.LayerAt(i);
+            const bool video = i <= videoLayers;
+            layer.video = video ? 1 : 0;
+            layer.tapeSelector = i == 1 ? 1.0f : 3.0f;
+            layer.animating = 1;
+            layer.LoadTexture(e.device.get(), picture, stage.paths.get());
+            layer.SetStartValues(200, 0, 5, 255, 255, 255, 0);
+            layer.SetEndValues(255, 200, 200, 0.5f, 255, 120, 90);
+            layer.SetMotion(-80.0f + 7 * i, -50.0f + 4 * i, 80, 40, 0.001f, 100, 75, static_cast<float>(i), 0, 0, 0);
+        }
+        for (int bar : {26, 27}) {
+            e.LayerAt(bar).LoadTexture(e.device.get(), white, stage.paths.get());
+            e.LayerAt(bar).animating = 1;
+        }
+        e.cameraRunning = 1;
+        for (auto& quad : e.videoQuads)
+            e.device->CreateTexture(320, 240, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &quad->videoTexture);
+        e.PrepareVideoQuads();
+        e.videoQuads[0]->SetStartValues(255, K, K, K, K, K, K);
+        e.videoQuads[0]->SetMotion(0, 0, 20, 10, 0.001f, 120, 90, 10, 0, 0, 0);
+        e.AnimationTick();
+    }
+    void Draw() {
+        SceneEngine& e = *stage.engine;
         ++frame;
         for (auto& quad : e.videoQuads) WriteVideoFrame(quad->videoTexture.get(), frame);
         e.AnimationTick();
         e.RenderFrame(TRUE, FALSE, FALSE);
         stage.Finish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    // 1.0 means a frame takes the whole frame period.
-    state.counters["share_of_49ms"] = seconds / static_cast<double>(state.iterations()) / kFramePeriodSeconds;
+    Stage stage;
+    uint32_t frame = 0;
+};
+
+// Pixels the first frame of BenchFrame(0) draws, counted once.
+uint64_t CompositorPixelsPerFrame() {
+    static const uint64_t pixels = [] {
+        BenchFrame frame(0);
+        const QueryApi queries;
+        if (!queries.Complete()) return uint64_t{0};
+        return queries.SamplesPassed([&frame] { frame.Draw(); });
+    }();
+    return pixels;
+}
+
+void BM_RenderFrame1080p(benchmark::State& state) {
+    BenchFrame frame(state.range(0));
+    // The rasteriser compiles its code for each new state on first use.
+    frame.Draw();
+    frame.Draw();
+    FrameTimes times;
+    for (auto _ : state) times.Measure([&frame] { frame.Draw(); });
+    times.Report(state);
+    if (state.range(0) == 0) state.counters["pixels"] = static_cast<double>(CompositorPixelsPerFrame());
 }
 BENCHMARK(BM_RenderFrame1080p)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: CompositorPixelsPerFrame() pixels of a 512 x 512 picture at half alpha,
+// sampled as the compositor samples (linear, mirrored, no mipmaps), blended over the
+// target and depth-tested, each quad nearer than the last; drawn as full-screen quads
+// and one last band of rows, with one program, one vertex buffer and one draw call,
+// after a clear of colour and depth, then copied to the window and swapped.
+void BM_FloorFrame1080p(benchmark::State& state) {
+    constexpr uint32_t kWidth = 1920, kHeight = 1080;
+    const uint64_t pixels = CompositorPixelsPerFrame();
+    std::string error;
+    std::unique_ptr<GlOffscreenWindow> window = GlOffscreenWindow::Create(kWidth, kHeight, &error);
+    std::shared_ptr<GlContext> context = window ? GlContext::Create(window->Handle(), kWidth, kHeight) : nullptr;
+    if (!context || pixels == 0) {
+        state.SkipWithError("no OpenGL context or no pixel count");
+        return;
+    }
+    const GlApi& gl = context->Api();
+
+    static const char* const kVertex = R"(#version 120
+attribute vec3 aPosition;
+attribute vec2 aTexCoord;
+varying vec2 vTexCoord;
+void main() { gl_Position = vec4(aPosition, 1.0); vTexCoord = aTexCoord; }
+)";
+    static const char* const kFragment = R"(#version 120
+uniform sampler2D uTexture;
+varying vec2 vTexCoord;
+void main() { gl_FragColor = texture2D(uTexture, vTexCoord) * vec4(1.0, 1.0, 1.0, 0.5); }
+)";
+    auto compile = [&gl](unsigned int kind, const char* source) {
+        const unsigned int shader = gl.CreateShader(kind);
+        gl.ShaderSource(shader, 1, &source, nullptr);
+        gl.CompileShader(shader);
+        return shader;
+    };
+    const unsigned int vertex = compile(GL_VERTEX_SHADER, kVertex), fragment = compile(GL_FRAGMENT_SHADER, kFragment);
+    const unsigned int program = gl.CreateProgram();
+    gl.AttachShader(program, vertex);
+    gl.AttachShader(program, fragment);
+    gl.BindAttribLocation(program, 0, "aPosition");
+    gl.BindAttribLocation(program, 2, "aTexCoord");
+    gl.LinkProgram(program);
+    gl.UseProgram(program);
+    gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
+
+    unsigned int texture = 0;
+    const std::vector<uint32_t> texels = Gradient(512, 512, 7);
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 512, 512, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    // Quads as triangle pairs: x, y, z, u, v. Full quads first, then rows from the bottom.
+    const uint64_t screen = uint64_t{kWidth} * kHeight;
+    const uint64_t fullQuads = pixels / screen;
+    const double lastRows = static_cast<double>((pixels % screen + kWidth / 2) / kWidth);
+    std::vector<float> vertices;
+    auto quad = [&vertices](float top, float z) {
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, top}, {-1, -1}, {1, top}, {-1, top}};
+        for (const auto& c : corners)
+            vertices.insert(vertices.end(), {c[0], c[1], z, (c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+    };
+    for (uint64_t i = 0; i <= fullQuads; ++i) {
+        const float z = 0.9f - 0.05f * static_cast<float>(i);
+        quad(i < fullQuads ? 1.0f : static_cast<float>(-1.0 + 2.0 * lastRows / kHeight), z);
+    }
+    unsigned int buffer = 0;
+    gl.GenBuffers(1, &buffer);
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(vertices.size() * sizeof(float)), vertices.data(),
+                  GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.ClearColor(0, 0, 0, 1);
+    const int vertexCount = static_cast<int>(vertices.size() / 5);
+    auto draw = [&] {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, context->TargetFramebuffer());
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.DrawArrays(GL_TRIANGLES, 0, vertexCount);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->TargetFramebuffer());
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        context->SwapWindow();
+        gl.Finish();
+    };
+    const QueryApi queries;
+    const uint64_t drawn = queries.SamplesPassed(draw);
+    draw();
+    FrameTimes times;
+    for (auto _ : state) times.Measure(draw);
+    times.Report(state);
+    state.counters["pixels"] = static_cast<double>(drawn);
+
+    gl.DeleteBuffers(1, &buffer);
+    gl.DeleteTextures(1, &texture);
+    gl.DeleteProgram(program);
+    gl.DeleteShader(vertex);
+    gl.DeleteShader(fragment);
+}
+BENCHMARK(BM_FloorFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const Bytes& LargeJpeg() {
     static const Bytes file = WriteJpeg(4000, 3000, Gradient(4000, 3000, 3), 90);

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <string>
+
+#include "platform/GraphicsTypes.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/GlVertexBuffer.h"
 #include "platform/sdl/SdlNativeWindow.h"
@@ -24,35 +27,38 @@ void main() {
 }
 )";
 
-// Texture stage 0: operations 1 disable, 2 first argument, 3 second, 4 product;
-// arguments 2 the texel, anything else the vertex colour.
-constexpr const char* kFragmentShader = R"(#version 120
-uniform sampler2D uTexture;
-uniform int uColourOp;
-uniform int uColourArg1;
-uniform int uColourArg2;
-uniform int uAlphaOp;
-uniform int uAlphaArg1;
-uniform int uAlphaArg2;
-varying vec4 vColour;
-varying vec2 vTexCoord;
-vec4 Arg(int which, vec4 texel) { return which == 2 ? texel : vColour; }
-vec4 Apply(int op, vec4 a, vec4 b) {
-    if (op == 2) return a;
-    if (op == 3) return b;
-    if (op == 4) return a * b;
-    return vColour;
+// Texture stage 0 as a fragment shader, written for one set-up so that no fragment
+// branches on state that is the same for the whole draw. Each of colour and alpha is one
+// term: the texel, the vertex colour, or a product of two of them (operations 2 first
+// argument, 3 second, 4 product, anything else the vertex colour; arguments 2 the texel,
+// anything else the vertex colour). A key holds both terms, 3 bits each: bit 2 product,
+// bit 1 first factor is the texel, bit 0 second factor is the texel.
+uint32_t TermKey(uint32_t op, uint32_t arg1, uint32_t arg2) {
+    const uint32_t texel1 = arg1 == D3DTA_TEXTURE ? 1 : 0, texel2 = arg2 == D3DTA_TEXTURE ? 1 : 0;
+    switch (op) {
+        case D3DTOP_SELECTARG1: return texel1 << 1;
+        case D3DTOP_SELECTARG2: return texel2 << 1;
+        case D3DTOP_MODULATE: return 4 | texel1 << 1 | texel2;
+        default: return 0;
+    }
 }
-void main() {
-    vec4 texel = texture2D(uTexture, vTexCoord);
-    vec4 colour = Apply(uColourOp, Arg(uColourArg1, texel), Arg(uColourArg2, texel));
-    vec4 alpha = Apply(uAlphaOp, Arg(uAlphaArg1, texel), Arg(uAlphaArg2, texel));
-    gl_FragColor = vec4(colour.rgb, alpha.a);
-}
-)";
 
-constexpr const char* kStageUniformNames[6] = {"uColourOp", "uColourArg1", "uColourArg2",
-                                               "uAlphaOp",  "uAlphaArg1",  "uAlphaArg2"};
+std::string TermSource(uint32_t key) {
+    const char* first = key & 2 ? "texel" : "vColour";
+    if (!(key & 4)) return first;
+    return std::string("(") + first + " * " + (key & 1 ? "texel" : "vColour") + ")";
+}
+
+bool TermUsesTexel(uint32_t key) { return (key & 2) || (key & 5) == 5; }
+
+std::string FragmentShaderSource(uint32_t key) {
+    const uint32_t colour = key >> 3, alpha = key & 7;
+    std::string source = "#version 120\nuniform sampler2D uTexture;\nvarying vec4 vColour;\nvarying vec2 vTexCoord;\n"
+                         "void main() {\n";
+    if (TermUsesTexel(colour) || TermUsesTexel(alpha)) source += "    vec4 texel = texture2D(uTexture, vTexCoord);\n";
+    source += "    gl_FragColor = vec4(" + TermSource(colour) + ".rgb, " + TermSource(alpha) + ".a);\n}\n";
+    return source;
+}
 
 SDL_Window* SdlWindowOf(HWND window) { return window ? window->window : nullptr; }
 
@@ -66,7 +72,7 @@ std::shared_ptr<GlContext> GlContext::Create(HWND window, uint32_t width, uint32
     context->sdlContext_ = SDL_GL_CreateContext(sdlWindow);
     if (!context->sdlContext_) return nullptr;
     context->MakeCurrent();
-    if (!context->api_.Load() || !context->BuildProgram()) return nullptr;
+    if (!context->api_.Load() || !context->BuildVertexShader()) return nullptr;
     const GlApi& gl = context->api_;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &context->maxTextureSize_);
     if (context->maxTextureSize_ <= 0) context->maxTextureSize_ = 1024;
@@ -89,7 +95,9 @@ GlContext::~GlContext() {
     ReleaseOrphan();
     DeleteTarget();
     if (whiteTexture_) api_.DeleteTextures(1, &whiteTexture_);
-    if (program_) api_.DeleteProgram(program_);
+    for (auto& [key, entry] : programs_)
+        if (entry.program) api_.DeleteProgram(entry.program);
+    if (vertexShader_) api_.DeleteShader(vertexShader_);
     SDL_GL_MakeCurrent(SdlWindowOf(window_), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
 }
@@ -108,47 +116,82 @@ void GlContext::WindowSize(uint32_t* width, uint32_t* height) const {
     *height = h > 0 ? static_cast<uint32_t>(h) : 1;
 }
 
-bool GlContext::BuildProgram() {
-    const GlApi& gl = api_;
-    auto compile = [&gl](unsigned int kind, const char* source) -> unsigned int {
-        const unsigned int shader = gl.CreateShader(kind);
-        gl.ShaderSource(shader, 1, &source, nullptr);
-        gl.CompileShader(shader);
-        int ok = 0;
-        gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            gl.DeleteShader(shader);
-            return 0;
-        }
-        return shader;
-    };
-    const unsigned int vertex = compile(GL_VERTEX_SHADER, kVertexShader);
-    const unsigned int fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vertex || !fragment) {
-        if (vertex) gl.DeleteShader(vertex);
-        if (fragment) gl.DeleteShader(fragment);
-        return false;
+namespace {
+
+unsigned int CompileShader(const GlApi& gl, unsigned int kind, const char* source) {
+    const unsigned int shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    int ok = 0;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        gl.DeleteShader(shader);
+        return 0;
     }
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, vertex);
-    gl.AttachShader(program_, fragment);
-    gl.BindAttribLocation(program_, 0, "aPosition");
-    gl.BindAttribLocation(program_, 1, "aColour");
-    gl.BindAttribLocation(program_, 2, "aTexCoord");
-    gl.LinkProgram(program_);
-    gl.DeleteShader(vertex);
+    return shader;
+}
+
+}  // namespace
+
+bool GlContext::BuildVertexShader() {
+    vertexShader_ = CompileShader(api_, GL_VERTEX_SHADER, kVertexShader);
+    if (!vertexShader_) return false;
+    api_.EnableVertexAttribArray(0);
+    api_.EnableVertexAttribArray(1);
+    api_.EnableVertexAttribArray(2);
+    // A context that cannot build the most common program draws nothing.
+    const uint32_t modulate[6] = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+                                  D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE};
+    return UseStageProgram(modulate) != nullptr;
+}
+
+unsigned int GlContext::BuildProgram(uint32_t key) {
+    const GlApi& gl = api_;
+    const std::string source = FragmentShaderSource(key);
+    const unsigned int fragment = CompileShader(gl, GL_FRAGMENT_SHADER, source.c_str());
+    if (!fragment) return 0;
+    unsigned int program = gl.CreateProgram();
+    gl.AttachShader(program, vertexShader_);
+    gl.AttachShader(program, fragment);
+    gl.BindAttribLocation(program, 0, "aPosition");
+    gl.BindAttribLocation(program, 1, "aColour");
+    gl.BindAttribLocation(program, 2, "aTexCoord");
+    gl.LinkProgram(program);
     gl.DeleteShader(fragment);
     int linked = 0;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) return false;
-    gl.UseProgram(program_);
-    matrixUniform_ = gl.GetUniformLocation(program_, "uMatrix");
-    for (int i = 0; i < 6; ++i) stageUniforms_[i] = gl.GetUniformLocation(program_, kStageUniformNames[i]);
-    gl.Uniform1i(gl.GetUniformLocation(program_, "uTexture"), 0);
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(1);
-    gl.EnableVertexAttribArray(2);
-    return true;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GlStageProgram* GlContext::UseStageProgram(const uint32_t stage[6]) {
+    const uint32_t key = TermKey(stage[0], stage[1], stage[2]) << 3 | TermKey(stage[3], stage[4], stage[5]);
+    if (current_ && key == currentKey_) return current_;
+    auto found = programs_.find(key);
+    if (found == programs_.end()) {
+        GlStageProgram entry;
+        entry.program = BuildProgram(key);
+        if (entry.program) {
+            api_.UseProgram(entry.program);
+            entry.matrixUniform = api_.GetUniformLocation(entry.program, "uMatrix");
+            api_.Uniform1i(api_.GetUniformLocation(entry.program, "uTexture"), 0);
+        }
+        found = programs_.emplace(key, entry).first;
+    }
+    if (!found->second.program) return nullptr;
+    api_.UseProgram(found->second.program);
+    currentKey_ = key;
+    current_ = &found->second;
+    return current_;
+}
+
+void GlContext::BindTarget() {
+    if (targetBound_) return;
+    api_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    targetBound_ = true;
 }
 
 bool GlContext::CreateTarget(uint32_t width, uint32_t height) {
@@ -167,6 +210,7 @@ bool GlContext::CreateTarget(uint32_t width, uint32_t height) {
     gl.BindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, static_cast<int>(width), static_cast<int>(height));
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    targetBound_ = true;
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
     targetComplete_ = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -184,6 +228,7 @@ void GlContext::DeleteTarget() {
     if (depthBuffer_) gl.DeleteRenderbuffers(1, &depthBuffer_);
     framebuffer_ = colourBuffer_ = depthBuffer_ = 0;
     targetComplete_ = false;
+    targetBound_ = false;
 }
 
 void GlContext::ForgetTexture(GlTexture* texture, unsigned int name) {

@@ -1,11 +1,13 @@
 // One OpenGL context on an SDL window, with what every drawing object of it shares: the
-// entry points, the shader program of the fixed pipeline, the off-screen target (colour
-// and 16-bit depth) that frames are drawn into, the white texture that stands for "no
-// texture", and which texture and vertex buffer are in use. Main thread only. Kept alive
-// by the device and by every texture and buffer made on it.
+// entry points, the shader programs of the fixed pipeline (one per texture-stage set-up
+// in use, made on first use), the off-screen target (colour and 16-bit depth) that frames
+// are drawn into, the white texture that stands for "no texture", and which texture and
+// vertex buffer are in use. Main thread only. Kept alive by the device and by every
+// texture and buffer made on it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "platform/WinTypes.h"
@@ -13,6 +15,15 @@
 
 class GlTexture;
 class GlVertexBuffer;
+
+// A program of the fixed pipeline for one set-up of texture stage 0, and the matrix last
+// given to it (row by row, as UniformMatrix4fv takes it).
+struct GlStageProgram {
+    unsigned int program = 0;
+    int matrixUniform = -1;
+    float matrix[16] = {};
+    bool matrixSet = false;
+};
 
 class GlContext {
 public:
@@ -39,11 +50,19 @@ public:
     unsigned int TargetFramebuffer() const { return framebuffer_; }
     int32_t MaxTextureSize() const { return maxTextureSize_; }
 
-    // The program and its uniform locations.
-    unsigned int Program() const { return program_; }
-    int MatrixUniform() const { return matrixUniform_; }
-    int StageUniform(int which) const { return stageUniforms_[which]; }
+    // Makes the program for texture stage 0 set up as `stage` (colour operation, its two
+    // arguments, alpha operation, its two arguments; the device's values) the one in use,
+    // building it on first use. Set-ups that draw alike share a program. Null when it
+    // cannot be built.
+    GlStageProgram* UseStageProgram(const uint32_t stage[6]);
     unsigned int WhiteTexture() const { return whiteTexture_; }
+    // Binds the target for drawing unless it is bound already; UnbindTarget tells that
+    // another framebuffer was bound since.
+    void BindTarget();
+    void UnbindTarget() { targetBound_ = false; }
+
+    // GL objects made on this context and not yet deleted (for leak checks).
+    GlObjectCounts LiveObjects() const { return api_.Live(); }
 
     // Texture of stage 0 (null: none). A texture destroyed while bound keeps its GL
     // texture alive until another is bound, as a bound texture is kept by the device.
@@ -58,15 +77,18 @@ public:
 
 private:
     GlContext() = default;
-    bool BuildProgram();
+    bool BuildVertexShader();
+    unsigned int BuildProgram(uint32_t key);
     void DeleteTarget();
 
     HWND window_ = nullptr;
     void* sdlContext_ = nullptr;
     GlApi api_;
-    unsigned int program_ = 0;
-    int matrixUniform_ = -1;
-    int stageUniforms_[6] = {-1, -1, -1, -1, -1, -1};
+    unsigned int vertexShader_ = 0;
+    std::map<uint32_t, GlStageProgram> programs_;  // by the key of the stage set-up
+    uint32_t currentKey_ = 0;
+    GlStageProgram* current_ = nullptr;
+    bool targetBound_ = false;
     unsigned int whiteTexture_ = 0;
     unsigned int framebuffer_ = 0;
     unsigned int colourBuffer_ = 0;

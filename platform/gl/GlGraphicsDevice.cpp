@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "platform/gl/GlContext.h"
 #include "platform/gl/GlTexture.h"
@@ -115,11 +116,13 @@ HRESULT GlGraphicsDevice::SetVertexShader(uint32_t vertexFormat) {
 
 HRESULT GlGraphicsDevice::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX& matrix) {
     switch (type) {
-        case D3DTS_WORLD: world_ = matrix; return S_OK;
-        case D3DTS_VIEW: view_ = matrix; return S_OK;
-        case D3DTS_PROJECTION: projection_ = matrix; return S_OK;
+        case D3DTS_WORLD: world_ = matrix; break;
+        case D3DTS_VIEW: view_ = matrix; break;
+        case D3DTS_PROJECTION: projection_ = matrix; break;
         default: return D3DERR_INVALIDCALL;
     }
+    matrixChanged_ = true;
+    return S_OK;
 }
 
 HRESULT GlGraphicsDevice::Clear(uint32_t rectCount, const RECT*, uint32_t flags, D3DCOLOR colour, float z,
@@ -128,16 +131,16 @@ HRESULT GlGraphicsDevice::Clear(uint32_t rectCount, const RECT*, uint32_t flags,
     context_->MakeCurrent();
     if (!context_->TargetComplete()) return D3DERR_DEVICELOST;
     const GlApi& gl = context_->Api();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context_->TargetFramebuffer());
+    context_->BindTarget();
     unsigned int mask = 0;
     if (flags & D3DCLEAR_TARGET) {
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         gl.ClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                       (colour >> 24) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if (flags & D3DCLEAR_ZBUFFER) {
-        gl.DepthMask(GL_TRUE);
+        if (applied_.depthWrite != 1) gl.DepthMask(GL_TRUE);
+        applied_.depthWrite = 1;
         gl.ClearDepth(std::clamp(static_cast<double>(z), 0.0, 1.0));
         mask |= GL_DEPTH_BUFFER_BIT;
     }
@@ -163,13 +166,16 @@ HRESULT GlGraphicsDevice::Present() {
     const GlApi& gl = context_->Api();
     uint32_t windowWidth = 0, windowHeight = 0;
     context_->WindowSize(&windowWidth, &windowHeight);
+    context_->UnbindTarget();
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context_->TargetFramebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const int w = static_cast<int>(context_->TargetWidth()), h = static_cast<int>(context_->TargetHeight());
-    gl.BlitFramebuffer(0, 0, w, h, 0, 0, static_cast<int>(windowWidth), static_cast<int>(windowHeight),
-                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const uint32_t w = context_->TargetWidth(), h = context_->TargetHeight();
+    // A copy of the same size takes each pixel as it is; only a scaled one filters.
+    const bool sameSize = w == windowWidth && h == windowHeight;
+    gl.BlitFramebuffer(0, 0, static_cast<int>(w), static_cast<int>(h), 0, 0, static_cast<int>(windowWidth),
+                       static_cast<int>(windowHeight), GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     context_->SwapWindow();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context_->TargetFramebuffer());
+    context_->BindTarget();
     return gl.GetError() == GL_OUT_OF_MEMORY ? D3DERR_DEVICELOST : S_OK;
 }
 
@@ -194,43 +200,61 @@ bool GlGraphicsDevice::PrepareDraw(uint32_t stride) {
     context_->MakeCurrent();
     if (!context_->TargetComplete()) return false;
     const GlApi& gl = context_->Api();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context_->TargetFramebuffer());
-    gl.UseProgram(context_->Program());
-
+    context_->BindTarget();
     auto state = [this](uint32_t which) { return renderStates_[which]; };
-    if (state(D3DRS_ZENABLE) != D3DZB_FALSE) gl.Enable(GL_DEPTH_TEST);
-    else gl.Disable(GL_DEPTH_TEST);
-    gl.DepthMask(state(D3DRS_ZWRITEENABLE) ? GL_TRUE : GL_FALSE);
-    gl.DepthFunc(DepthFunction(state(D3DRS_ZFUNC)));
+    const uint32_t stage[6] = {stageStates_[D3DTSS_COLOROP], stageStates_[D3DTSS_COLORARG1],
+                               stageStates_[D3DTSS_COLORARG2], stageStates_[D3DTSS_ALPHAOP],
+                               stageStates_[D3DTSS_ALPHAARG1], stageStates_[D3DTSS_ALPHAARG2]};
+    GlStageProgram* program = context_->UseStageProgram(stage);
+    if (!program) return false;
+
+    // Each piece of fixed state is given to GL only when it differs from what it has.
+    auto enable = [&gl](unsigned int capability, bool on, int* applied) {
+        if (*applied == (on ? 1 : 0)) return;
+        if (on) gl.Enable(capability);
+        else gl.Disable(capability);
+        *applied = on ? 1 : 0;
+    };
+    enable(GL_DEPTH_TEST, state(D3DRS_ZENABLE) != D3DZB_FALSE, &applied_.depthTest);
+    const int depthWrite = state(D3DRS_ZWRITEENABLE) ? 1 : 0;
+    if (applied_.depthWrite != depthWrite) gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    applied_.depthWrite = depthWrite;
+    const unsigned int depthFunc = DepthFunction(state(D3DRS_ZFUNC));
+    if (applied_.depthFunc != depthFunc) gl.DepthFunc(depthFunc);
+    applied_.depthFunc = depthFunc;
     // Front faces turn clockwise on a screen whose y points down, which is
-    // counter-clockwise in GL's window coordinates (y up); D3DCULL_CCW drops the others.
-    gl.FrontFace(GL_CCW);
-    switch (state(D3DRS_CULLMODE)) {
-        case D3DCULL_CW: gl.Enable(GL_CULL_FACE); gl.CullFace(GL_FRONT); break;
-        case D3DCULL_CCW: gl.Enable(GL_CULL_FACE); gl.CullFace(GL_BACK); break;
-        default: gl.Disable(GL_CULL_FACE); break;
+    // counter-clockwise in GL's window coordinates (y up), GL's default front face;
+    // D3DCULL_CCW drops the others.
+    const uint32_t cullMode = state(D3DRS_CULLMODE);
+    enable(GL_CULL_FACE, cullMode == D3DCULL_CW || cullMode == D3DCULL_CCW, &applied_.cull);
+    const unsigned int cullFace = cullMode == D3DCULL_CW ? GL_FRONT : GL_BACK;
+    if (applied_.cull == 1 && applied_.cullFace != cullFace) {
+        gl.CullFace(cullFace);
+        applied_.cullFace = cullFace;
     }
-    if (state(D3DRS_ALPHABLENDENABLE)) {
-        gl.Enable(GL_BLEND);
-        gl.BlendFunc(BlendFactor(state(D3DRS_SRCBLEND)), BlendFactor(state(D3DRS_DESTBLEND)));
-    } else {
-        gl.Disable(GL_BLEND);
+    enable(GL_BLEND, state(D3DRS_ALPHABLENDENABLE) != 0, &applied_.blend);
+    if (applied_.blend == 1) {
+        const unsigned int source = BlendFactor(state(D3DRS_SRCBLEND)), dest = BlendFactor(state(D3DRS_DESTBLEND));
+        if (applied_.sourceBlend != source || applied_.destBlend != dest) gl.BlendFunc(source, dest);
+        applied_.sourceBlend = source;
+        applied_.destBlend = dest;
     }
-    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     // Row vectors times world, view and projection; then depth 0..1 becomes the GL clip
     // range (z' = 2z - w), so that the depth buffer receives the same values.
-    D3DMATRIX toGl = Identity();
-    toGl.m[2][2] = 2.0f;
-    toGl.m[3][2] = -1.0f;
-    const D3DMATRIX all = Multiply(Multiply(Multiply(world_, view_), projection_), toGl);
+    if (matrixChanged_) {
+        D3DMATRIX toGl = Identity();
+        toGl.m[2][2] = 2.0f;
+        toGl.m[3][2] = -1.0f;
+        all_ = Multiply(Multiply(Multiply(world_, view_), projection_), toGl);
+        matrixChanged_ = false;
+    }
     // Stored row by row, a row-vector matrix is the column-major form of its transpose.
-    gl.UniformMatrix4fv(context_->MatrixUniform(), 1, GL_FALSE, &all.m[0][0]);
-
-    const uint32_t stageKeys[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
-                                   D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
-    for (int i = 0; i < 6; ++i)
-        gl.Uniform1i(context_->StageUniform(i), static_cast<int>(stageStates_[stageKeys[i]]));
+    if (!program->matrixSet || std::memcmp(program->matrix, &all_.m[0][0], sizeof program->matrix) != 0) {
+        gl.UniformMatrix4fv(program->matrixUniform, 1, GL_FALSE, &all_.m[0][0]);
+        std::memcpy(program->matrix, &all_.m[0][0], sizeof program->matrix);
+        program->matrixSet = true;
+    }
 
     gl.ActiveTexture(GL_TEXTURE0);
     if (context_->boundTexture) context_->boundTexture->PrepareForDrawing();
@@ -246,9 +270,12 @@ bool GlGraphicsDevice::PrepareDraw(uint32_t stride) {
 void GlGraphicsDevice::SetVertexPointers(const uint8_t* base, uint32_t stride) {
     const GlApi& gl = context_->Api();
     const int s = static_cast<int>(stride);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, base);
-    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, base + 24);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, base + 28);
+    // With a vertex buffer bound `base` is null and the pointers are offsets into the
+    // buffer; they are formed as integers, since arithmetic on a null pointer is undefined.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(base);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<const void*>(at));
+    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<const void*>(at + 24));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<const void*>(at + 28));
 }
 
 HRESULT GlGraphicsDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
@@ -324,7 +351,7 @@ HRESULT GlGraphicsDevice::GetFrontBufferData(std::vector<uint32_t>* pixels, uint
     const GlApi& gl = context_->Api();
     const uint32_t w = context_->TargetWidth(), h = context_->TargetHeight();
     std::vector<uint32_t> bottomUp(static_cast<size_t>(w) * h);
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context_->TargetFramebuffer());
+    context_->BindTarget();
     gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
     gl.ReadPixels(0, 0, static_cast<int>(w), static_cast<int>(h), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                   bottomUp.data());
@@ -336,6 +363,8 @@ HRESULT GlGraphicsDevice::GetFrontBufferData(std::vector<uint32_t>* pixels, uint
     *height = h;
     return S_OK;
 }
+
+GlObjectCounts GlGraphicsDevice::LiveObjects() const { return context_->LiveObjects(); }
 
 void GlGraphicsDevice::Finish() {
     context_->MakeCurrent();

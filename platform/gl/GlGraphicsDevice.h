@@ -1,14 +1,15 @@
 // The drawing device on OpenGL. Frames are drawn into an off-screen target with an
 // opaque colour buffer and a 16-bit depth buffer and copied to the window by Present.
-// The fixed-function stage is a shader program driven by the device's render and
-// texture-stage states; matrices are for row vectors with depth 0..1, as the compositor
-// gives them. Main thread, except the texture locks.
+// The fixed-function stage is a shader program per texture-stage set-up, with GL state
+// set from the device's render states as they change; matrices are for row vectors with
+// depth 0..1, as the compositor gives them. Main thread, except the texture locks.
 #pragma once
 
 #include <map>
 #include <memory>
 
 #include "platform/GraphicsDevice.h"
+#include "platform/gl/GlApi.h"
 
 class GlContext;
 
@@ -44,6 +45,8 @@ public:
 
     // Waits until the GL has finished every command given so far (for measurements).
     void Finish();
+    // GL objects alive on the device's context (for leak checks).
+    GlObjectCounts LiveObjects() const;
 
 private:
     // Sets the GL state, the matrix, the texture and its sampling for a draw; false
@@ -51,7 +54,17 @@ private:
     bool PrepareDraw(uint32_t stride);
     void SetVertexPointers(const uint8_t* base, uint32_t stride);
 
+    // The fixed GL state as last set, so that a draw sets only what changed; -1 unknown.
+    // Colour writes stay on throughout.
+    struct AppliedState {
+        int depthTest = -1, depthWrite = -1, cull = -1, blend = -1;
+        unsigned int depthFunc = 0, cullFace = 0, sourceBlend = 0, destBlend = 0;
+    };
+
     std::shared_ptr<GlContext> context_;
+    AppliedState applied_;
+    bool matrixChanged_ = true;  // world, view or projection changed since the last draw
+    D3DMATRIX all_;              // their product in GL's clip range
     std::map<uint32_t, uint32_t> renderStates_;
     std::map<uint32_t, uint32_t> stageStates_;
     D3DMATRIX world_, view_, projection_;

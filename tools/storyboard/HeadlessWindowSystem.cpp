@@ -2,8 +2,8 @@
 
 #include "platform/gl/GlOffscreenWindow.h"
 
-HeadlessWindowSystem::HeadlessWindowSystem(VirtualClock& clock, int32_t width, int32_t height)
-    : clock_(clock), width_(width), height_(height) {}
+HeadlessWindowSystem::HeadlessWindowSystem(VirtualClock& clock, int32_t width, int32_t height, bool onDisplay)
+    : clock_(clock), width_(width), height_(height), onDisplay_(onDisplay) {}
 
 HeadlessWindowSystem::~HeadlessWindowSystem() = default;
 
@@ -14,9 +14,13 @@ void HeadlessWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
 
 HWND HeadlessWindowSystem::CreateSaverWindow(const std::string&, int32_t width, int32_t height) {
     if (window_ || width <= 0 || height <= 0) return nullptr;
-    window_ = GlOffscreenWindow::Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), &error_);
+    window_ = GlOffscreenWindow::Create(static_cast<uint32_t>(width), static_cast<uint32_t>(height), &error_,
+                                        onDisplay_ ? GlOffscreenWindow::Place::Display
+                                                   : GlOffscreenWindow::Place::Offscreen);
     return window_ ? window_->Handle() : nullptr;
 }
+
+HWND HeadlessWindowSystem::Window() const { return window_ ? window_->Handle() : nullptr; }
 
 void HeadlessWindowSystem::DestroyWindow(HWND window) {
     if (window_ && window == window_->Handle()) window_.reset();

@@ -1,5 +1,6 @@
 // The storyboard's window system: one off-screen OpenGL window of the chosen screen
-// size, no input, and a virtual clock that jumps to each deadline instead of waiting.
+// size (or, on request, one shown on the X display), no input, and a virtual clock that
+// jumps to each deadline instead of waiting.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,8 @@ class GlOffscreenWindow;
 
 class HeadlessWindowSystem final : public WindowSystem {
 public:
-    HeadlessWindowSystem(VirtualClock& clock, int32_t width, int32_t height);
+    // `onDisplay`: the window is shown on the X display of $DISPLAY.
+    HeadlessWindowSystem(VirtualClock& clock, int32_t width, int32_t height, bool onDisplay = false);
     ~HeadlessWindowSystem() override;
 
     void GetScreenSize(int32_t& width, int32_t& height) override;
@@ -31,11 +33,14 @@ public:
 
     // Why the window could not be made, when it could not.
     const std::string& Error() const { return error_; }
+    // The saver's window; null when there is none.
+    HWND Window() const;
 
 private:
     VirtualClock& clock_;
     int32_t width_;
     int32_t height_;
+    bool onDisplay_;
     std::unique_ptr<GlOffscreenWindow> window_;
     std::string error_;
 };

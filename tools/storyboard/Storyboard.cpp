@@ -15,6 +15,7 @@
 #include "app/VirtualClock.h"
 #include "app/PowerPolicy.h"
 #include "music/MusicPlayerFactory.h"
+#include "platform/gl/GlGraphicsDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/posix/SystemClock.h"
 #include "scene/HostPath.h"
@@ -22,9 +23,11 @@
 #include "settings/StoreSettingsReader.h"
 #include "tools/storyboard/ContactSheet.h"
 #include "tools/storyboard/HeadlessWindowSystem.h"
+#include "tools/storyboard/ProcessMemory.h"
 #include "tools/storyboard/TraceWriter.h"
 #include "tools/storyboard/TracingSceneEngine.h"
 #include "tools/storyboard/VirtualClockCamera.h"
+#include "tools/storyboard/WatchedGraphicsSystem.h"
 
 namespace {
 
@@ -108,9 +111,14 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
 
     const int64_t calendar = options.seed ? static_cast<int64_t>(*options.seed) : SystemClock().CalendarSeconds();
     VirtualClock clock(0, calendar);
-    HeadlessWindowSystem windows(clock, options.width, options.height);
+    HeadlessWindowSystem windows(clock, options.width, options.height, options.onDisplay);
     EventLoop loop(clock, windows);
-    GlGraphicsSystem graphics;
+    GlGraphicsSystem gl;
+    // Set when reports are asked for, once the engine exists.
+    std::function<void(StoryboardReport::Moment, GraphicsDevice*)> report;
+    WatchedGraphicsSystem graphics(gl, [&report](GraphicsDevice& device) {
+        if (report) report(StoryboardReport::Moment::StartUp, &device);
+    });
     std::unique_ptr<VirtualClockCamera> camera;
     if (options.camera == "virtual") camera = std::make_unique<VirtualClockCamera>(clock);
     SceneEnvironment environment;
@@ -131,6 +139,26 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
         };
     SaverWindow* window = nullptr;
     TracingSceneEngine engine(environment, trace.get(), [&window] { return window ? window->tickCount : 0.0f; });
+    if (options.onReport) {
+        report = [&](StoryboardReport::Moment moment, GraphicsDevice* device) {
+            StoryboardReport state;
+            state.moment = moment;
+            state.ms = clock.NowMilliseconds();
+            state.framesDrawn = engine.FramesDrawn();
+            if (const auto* glDevice = dynamic_cast<const GlGraphicsDevice*>(device))
+                state.gl = glDevice->LiveObjects();
+            const ProcessMemory memory = ProcessMemory::Read();
+            state.peakRssKib = memory.peakKib;
+            state.rssKib = memory.residentKib;
+            options.onReport(state);
+        };
+        engine.WhenDeviceAlone([&](GraphicsDevice& device) {
+            // A texture deleted while bound stays alive until the next bind; let it go so
+            // that only the device's own objects count.
+            device.SetTexture(0, nullptr);
+            report(StoryboardReport::Moment::ShutDown, &device);
+        });
+    }
     PowerPolicy power(nullptr);
     // Settings from no store: every value its default.
     StoreSettingsReader settings(nullptr);
@@ -159,23 +187,38 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
         }
     };
 
+    // Plays up to `limitMs` as runUntil does, stopping for the reports due on the way.
+    std::vector<uint64_t> reportsDue = options.onReport ? options.reportAtMs : std::vector<uint64_t>();
+    std::sort(reportsDue.begin(), reportsDue.end());
+    size_t nextReport = 0;
+    auto playUntil = [&](uint64_t limitMs) {
+        for (; nextReport < reportsDue.size() && reportsDue[nextReport] <= limitMs; ++nextReport) {
+            if (runUntil(reportsDue[nextReport])) return true;
+            SceneEngine* shown = SceneEngine::Instance();
+            report(StoryboardReport::Moment::Play, shown ? shown->device.get() : nullptr);
+        }
+        return runUntil(limitMs);
+    };
+
     StoryboardResult result;
     std::vector<SheetFrame> sheet;
     const uint64_t endMs = static_cast<uint64_t>(std::llround(options.seconds * 1000.0));
     const uint64_t everyMs = static_cast<uint64_t>(std::llround(options.every * 1000.0));
     bool ended = false;
     for (uint64_t at = 0; at <= endMs && !ended; at += everyMs) {
-        ended = runUntil(at);
-        if (options.outDir.empty() || ended) continue;
+        ended = playUntil(at);
+        if ((options.outDir.empty() && !options.onFrame) || ended) continue;
         SheetFrame frame;
         if (!ReadFrame(frame.image)) continue;
+        if (options.onFrame) options.onFrame(at, frame.image, windows.Window());
+        if (options.outDir.empty()) continue;
         WritePng(frame.image, options.outDir + "/frame-" + std::to_string(engine.Ticks()) + ".png");
         frame.caption = Caption(at, window->tickCount);
         ++result.framesWritten;
         if (!frame.image.IsUniform()) ++result.framesWithContent;
         sheet.push_back(std::move(frame));
     }
-    if (!ended) runUntil(endMs);
+    if (!ended) playUntil(endMs);
     result.ticks = static_cast<int>(engine.Ticks());
 
     // The window goes first: its shut-down deletes the engine before the drawing surface.

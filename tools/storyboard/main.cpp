@@ -3,11 +3,38 @@
 // arguments or the top scene script are unusable.
 #include <CLI/CLI.hpp>
 
+#include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "platform/posix/LargeBlockReuse.h"
 #include "tools/storyboard/Storyboard.h"
 
+namespace {
+
+const char* MomentName(StoryboardReport::Moment moment) {
+    switch (moment) {
+        case StoryboardReport::Moment::StartUp: return "start";
+        case StoryboardReport::Moment::ShutDown: return "shutdown";
+        default: return "play";
+    }
+}
+
+// One line per report on standard output, flushed, so that a long run can be followed.
+void PrintReport(const StoryboardReport& r) {
+    std::printf("report moment=%s ms=%" PRIu64 " frames=%" PRIu64 " peak_rss_kib=%" PRId64 " rss_kib=%" PRId64
+                " textures=%" PRId64 " buffers=%" PRId64 " framebuffers=%" PRId64 " renderbuffers=%" PRId64
+                " shaders=%" PRId64 " programs=%" PRId64 "\n",
+                MomentName(r.moment), r.ms, r.framesDrawn, r.peakRssKib, r.rssKib, r.gl.textures, r.gl.buffers,
+                r.gl.framebuffers, r.gl.renderbuffers, r.gl.shaders, r.gl.programs);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    ReuseLargeBlocks();
     CLI::App app{"Plays a LUMO Brivane data directory headless and writes what it shows."};
     StoryboardOptions options;
     std::string size = "1024x768";
@@ -21,6 +48,12 @@ int main(int argc, char** argv) {
     app.add_option("--every", options.every, "virtual seconds between frames (default 1)");
     app.add_option("--trace", options.tracePath, "file for one JSON line per animation tick");
     app.add_flag("--verbose", options.verbose, "say which scripts, object files and pictures were not used");
+    std::vector<double> reportAt;
+    auto* reportOption =
+        app.add_option("--report-at", reportAt,
+                       "virtual seconds S,... at which to print memory and live GL objects (also at start-up and "
+                       "shut-down)")
+            ->delimiter(',');
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -35,6 +68,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (*seedOption) options.seed = seed;
+    for (const double at : reportAt) {
+        if (!(at >= 0.0) || at > 24.0 * 3600.0) {
+            std::fprintf(stderr, "lumo-brivane-storyboard: --report-at wants seconds from 0 to 86400\n");
+            return 2;
+        }
+        options.reportAtMs.push_back(static_cast<uint64_t>(std::llround(at * 1000.0)));
+    }
+    if (*reportOption) options.onReport = PrintReport;
     const StoryboardResult result = RunStoryboard(options);
     if (result.exitCode != 0) {
         std::fprintf(stderr, "lumo-brivane-storyboard: %s\n", result.message.c_str());

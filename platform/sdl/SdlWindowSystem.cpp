@@ -63,6 +63,9 @@ SdlWindowSystem::~SdlWindowSystem() {
     if (window_) DestroyWindow(window_.get());
     if (arrow_) SDL_FreeCursor(static_cast<SDL_Cursor*>(arrow_));
     if (ready_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    // The last user of SDL frees what SDL keeps beside its subsystems (hints, error
+    // buffers, its session-bus connection); SDL starts again if asked later.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 void SdlWindowSystem::UseForeignWindow(unsigned long xid) {

@@ -20,6 +20,7 @@
 #include "platform/gl/GlGraphicsDevice.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/gl/GlOffscreenWindow.h"
+#include "platform/posix/LargeBlockReuse.h"
 #include "scene/HostPath.h"
 #include "scene/SceneEngine.h"
 #include "tests/image/PictureFixtures.h"
@@ -136,4 +137,11 @@ BENCHMARK(BM_ApplyJpeg4000x3000WithoutPrefetch)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    ReuseLargeBlocks();  // as the saver does
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

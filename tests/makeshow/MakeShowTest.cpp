@@ -120,6 +120,34 @@ const std::string kTool = std::string(LUMO_BINARY_DIR) + "/tools/make-show/lumo-
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
+const std::string kLint = std::string(LUMO_BINARY_DIR) + "/tools/lint/lumo-brivane-lint";
+
+// Plays the show written to `out` for `seconds` on the storyboard, tracing to `tracePath`.
+StoryboardResult PlayShow(const std::string& out, double seconds, const std::string& tracePath) {
+    StoryboardOptions options;
+    options.dataDir = out;
+    options.seconds = seconds;
+    options.every = 30;
+    options.seed = 1;
+    options.tracePath = tracePath;
+    return RunStoryboard(options);
+}
+
+// The bounding box of a traced layer's vertices.
+struct Box {
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+};
+Box BoundsOf(const nlohmann::json& layer) {
+    Box b;
+    for (const auto& v : layer["verts"]) {
+        b.minX = std::min(b.minX, v[0].get<double>());
+        b.maxX = std::max(b.maxX, v[0].get<double>());
+        b.minY = std::min(b.minY, v[1].get<double>());
+        b.maxY = std::max(b.maxY, v[1].get<double>());
+    }
+    return b;
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
@@ -165,15 +193,10 @@ TEST_F(MakeShowTest, WrittenShowPassesTheCheckerAndPlaysEveryPhoto) {
                   "--size 1024x768 --verbose"),
               0);
     // Without --recursive, sub/deeper.bmp is not among the links (see the fixtures below).
-    EXPECT_EQ(RunCommand(std::string(LUMO_BINARY_DIR) + "/tools/lint/lumo-brivane-lint " + Quote(out + "/scenescript.txt")), 0);
+    EXPECT_EQ(RunCommand(kLint + " " + Quote(out + "/scenescript.txt")), 0);
 
-    StoryboardOptions options;
-    options.dataDir = out;
-    options.seconds = 60;
-    options.every = 30;
-    options.seed = 1;
-    options.tracePath = dir.Path() + "/trace.jsonl";
-    const StoryboardResult result = RunStoryboard(options);
+    const std::string tracePath = dir.Path() + "/trace.jsonl";
+    const StoryboardResult result = PlayShow(out, 60, tracePath);
     ASSERT_EQ(result.exitCode, 0) << result.message;
 
     // Link name -> the picture's proportions, from the links the tool made.
@@ -190,7 +213,7 @@ TEST_F(MakeShowTest, WrittenShowPassesTheCheckerAndPlaysEveryPhoto) {
 
     std::map<std::string, int> seen;
     bool camera = false;
-    std::ifstream trace(options.tracePath);
+    std::ifstream trace(tracePath);
     std::string line;
     while (std::getline(trace, line)) {
         const nlohmann::json tick = nlohmann::json::parse(line);
@@ -199,15 +222,9 @@ TEST_F(MakeShowTest, WrittenShowPassesTheCheckerAndPlaysEveryPhoto) {
             if (path.size() >= 8 && path.substr(path.size() - 8) == "live.bmp" && layer["visible"].get<bool>()) camera = true;
             for (const auto& [name, ratio] : ratios) {
                 if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0) continue;
-                double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
-                for (const auto& v : layer["verts"]) {
-                    minX = std::min(minX, v[0].get<double>());
-                    maxX = std::max(maxX, v[0].get<double>());
-                    minY = std::min(minY, v[1].get<double>());
-                    maxY = std::max(maxY, v[1].get<double>());
-                }
-                ASSERT_GT(maxY - minY, 0) << name;
-                EXPECT_NEAR((maxX - minX) / (maxY - minY) / ratio, 1.0, 0.01) << name << " at " << tick["tick"];
+                const Box b = BoundsOf(layer);
+                ASSERT_GT(b.maxY - b.minY, 0) << name;
+                EXPECT_NEAR((b.maxX - b.minX) / (b.maxY - b.minY) / ratio, 1.0, 0.01) << name << " at " << tick["tick"];
                 ++seen[name];
             }
         }
@@ -230,7 +247,7 @@ TEST_F(MakeShowTest, RecursiveTakesSubfoldersAndSeedShufflesRepeatably) {
     tb << sb.rdbuf();
     EXPECT_EQ(ta.str(), tb.str());
     EXPECT_EQ(ta.str().find("camera"), std::string::npos);
-    EXPECT_EQ(RunCommand(std::string(LUMO_BINARY_DIR) + "/tools/lint/lumo-brivane-lint " + Quote(a + "/scenescript.txt")), 0);
+    EXPECT_EQ(RunCommand(kLint + " " + Quote(a + "/scenescript.txt")), 0);
 }
 
 TEST_F(MakeShowTest, LeavesForeignFoldersAndPhotoFoldersAlone) {
@@ -313,21 +330,16 @@ TEST(MakeShowOrientationTest, OrientedJpegsStandUpright) {
     ASSERT_EQ(RunCommand(kTool + " " + Quote(dir.Path() + "/photos") + " --out " + Quote(out) +
                          " --no-camera --seconds-per-photo 3 --size 1024x768"),
               0);
-    EXPECT_EQ(RunCommand(std::string(LUMO_BINARY_DIR) + "/tools/lint/lumo-brivane-lint " + Quote(out + "/scenescript.txt")), 0);
-    StoryboardOptions options;
-    options.dataDir = out;
-    options.seconds = 30;
-    options.every = 30;
-    options.seed = 1;
-    options.tracePath = dir.Path() + "/trace.jsonl";
-    const StoryboardResult result = RunStoryboard(options);
+    EXPECT_EQ(RunCommand(kLint + " " + Quote(out + "/scenescript.txt")), 0);
+    const std::string tracePath = dir.Path() + "/trace.jsonl";
+    const StoryboardResult result = PlayShow(out, 30, tracePath);
     ASSERT_EQ(result.exitCode, 0) << result.message;
 
     // Link photo-00N.jpg is oN.jpg (name order). Corners as (x, y) signs, y up.
     const int topLeft[9][2] = {{}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     const int topRight[9][2] = {{}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     std::map<int, int> seen;
-    std::ifstream trace(options.tracePath);
+    std::ifstream trace(tracePath);
     for (std::string line; std::getline(trace, line);) {
         const nlohmann::json tick = nlohmann::json::parse(line);
         for (const auto& layer : tick["layers"]) {
@@ -336,13 +348,7 @@ TEST(MakeShowOrientationTest, OrientedJpegsStandUpright) {
             if (at == std::string::npos || !layer["visible"].get<bool>()) continue;
             const int o = path[at + 8] - '0';
             ASSERT_TRUE(o >= 1 && o <= 8) << path;
-            double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
-            for (const auto& v : layer["verts"]) {
-                minX = std::min(minX, v[0].get<double>());
-                maxX = std::max(maxX, v[0].get<double>());
-                minY = std::min(minY, v[1].get<double>());
-                maxY = std::max(maxY, v[1].get<double>());
-            }
+            const auto [minX, maxX, minY, maxY] = BoundsOf(layer);
             const double upright = o >= 5 ? 40.0 / 60.0 : 60.0 / 40.0;
             EXPECT_NEAR((maxX - minX) / (maxY - minY) / upright, 1.0, 0.01) << "orientation " << o;
             const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;

@@ -60,8 +60,10 @@ if(GTK_SOURCES)
   target_link_libraries(lumo_gtk PUBLIC lumo_core PRIVATE PkgConfig::GTK3)
 endif()
 
-add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib lumo_gtk)
+add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp
+               app/main/CameraListing.cpp)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib lumo_gtk
+                      lumo_v4l2)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
                            LUMO_UNINSTALLED_RESOURCES="${CMAKE_BINARY_DIR}"
                            LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")

@@ -72,6 +72,7 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
         if (name == "--verbose") cl.verbose = true;
         else if (name == "--stats") cl.stats = true;
         else if (name == "--help") cl.help = true;
+        else if (name == "--list-cameras") cl.listCameras = true;
         else if (name == "--version") cl.version = true;
         else if (name == "--data-dir") { if (takeValue()) cl.dataDir = value; }
         else if (name == "--camera") { if (takeValue()) cl.camera = value; }

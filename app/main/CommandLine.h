@@ -21,6 +21,7 @@ struct CommandLine {
     unsigned long hackWindow = 0;
     bool hackWindowGiven = false;  // -window-id: the daemon's settings show a preview
     bool hackOwnWindow = false;    // -window
+    bool listCameras = false;  // --list-cameras
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;  // what remains; arguments[0] is "argument 1"

@@ -98,9 +98,10 @@ struct SaverRunModes::Saver {
         : devices(!options.shareDevices || deviceLock.Acquire(kDeviceLockName)),
           windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
-          capture(devices ? std::unique_ptr<CaptureSystem>(std::make_unique<GstCaptureSystem>(
-                                CaptureOptionsFor(options.camera, options.verbose)))
-                          : std::make_unique<NoCameraSystem>()),
+          capture(devices && options.camera != "none"
+                      ? std::unique_ptr<CaptureSystem>(
+                            std::make_unique<GstCaptureSystem>(CaptureOptionsFor(options.camera, options.verbose)))
+                      : std::make_unique<NoCameraSystem>()),
           cameraSettings(options.registry),
           engine(WithPlatform(environment, &graphics, capture.get(), &cameraSettings, options.camera)),
           frameStats(SaverWindow::kFramePeriod),

@@ -12,6 +12,7 @@
 
 #include "app/DataDirectory.h"
 #include "app/SaverApp.h"
+#include "app/main/CameraListing.h"
 #include "app/main/CommandLine.h"
 #include "app/main/SaverRunModes.h"
 #include "platform/dbus/LogindPowerSystem.h"
@@ -36,8 +37,9 @@ constexpr const char* kUsage =
     "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose] [--stats]\n"
     "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n"
     "  --camera NAME   the camera to show, by its exact name (default: the LUMO desk camera);\n"
-    "                  \"any\" takes the first camera found, \"virtual\" a moving test picture.\n"
-    "                  --verbose lists the names of the cameras found when none matched.\n"
+    "                  \"any\" the first colour camera that runs, \"virtual\" a moving test picture,\n"
+    "                  \"none\" no camera at all. --verbose says why a camera was not used.\n"
+    "  --list-cameras  every camera found, in the order \"any\" tries them, with its mode and controls\n"
     "  --stats         at exit, one line: frames, frame rate, intervals, late frames, CPU per frame\n"
     "xscreensaver hack options (each means the screen saver):\n"
     "  -root           draw into the root window (the daemon's virtual root)\n"
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
         std::printf("lumo-brivane %s\n", LUMO_VERSION);
         return 0;
     }
+    if (cl.listCameras) return ListCameras(GstCaptureOptions{}, stdout);
     // The daemon's window, found and checked before anything starts. Without a display the
     // saver ends as it does anywhere without one.
     if (cl.hackRoot && cl.hackWindow == 0) cl.hackWindow = X11HackWindow::Root();

@@ -22,6 +22,11 @@ public:
     HRESULT BindToObject(std::shared_ptr<CaptureFilter>* filter) override;
 
     const std::string& V4l2Path() const { return v4l2Path_; }
+    // The provider that found it ("v4l2", "pipewire", ...) and its node there.
+    std::string Provider() const { return device_ ? "v4l2" : "virtual"; }
+    std::string Node() const { return v4l2Path_.empty() ? "-" : v4l2Path_; }
+    // The caps the device offers; null when it reports none.
+    const GstCaps* Caps() const { return caps_; }
 
 private:
     std::string friendlyName_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/gst/GstConversionChain.h"
 #include "platform/gst/GstMappedSample.h"
 #include "platform/gst/MediaTypeCaps.h"
 
@@ -158,10 +159,20 @@ GstElement* MakeCapsFilter(const GstCaps* caps) {
 
 // The chain after `source` in a new pipeline, with the bus handler and the sink's
 // callbacks in place; null when an element is missing or a link fails.
-GstElement* BuildPipeline(State& s, GstElement* source, const GstCaps* requested) {
-    GstCaps* bgr = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr);
+GstElement* BuildPipeline(State& s, GstElement* source, const GstCaps* requested,
+                          const CaptureConversion* conversion) {
     std::vector<GstElement*> chain{source};
-    if (requested) chain.push_back(MakeCapsFilter(requested));
+    if (conversion) {
+        const std::vector<GstElement*> steps = GstConversionChain::Make(*conversion);
+        if (steps.empty()) {
+            NoteError(s, "a GStreamer element of the camera's conversion (" + conversion->Steps() + ") is missing");
+            return nullptr;
+        }
+        chain.insert(chain.end(), steps.begin(), steps.end());
+    } else if (requested) {
+        chain.push_back(MakeCapsFilter(requested));
+    }
+    GstCaps* bgr = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr);
     chain.push_back(gst_element_factory_make("videoconvert", nullptr));
     GstElement* flip = gst_element_factory_make("videoflip", nullptr);
     chain.push_back(flip);
@@ -212,7 +223,7 @@ GstCapturePipeline::GstCapturePipeline(std::function<void(const std::string&)> r
 
 GstCapturePipeline::~GstCapturePipeline() { Release(); }
 
-HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested,
+HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested, const CaptureConversion* conversion,
                                     std::shared_ptr<VideoRendererFilter> renderer, std::chrono::milliseconds timeout) {
     State& s = *state_;
     // A full reference of our own, whatever happens below.
@@ -240,7 +251,7 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
         s.streamFits = false;
         gst_caps_replace(&s.streamCaps, nullptr);
     }
-    s.pipeline = BuildPipeline(s, source, requested);
+    s.pipeline = BuildPipeline(s, source, requested, conversion);
     if (!s.pipeline) return VFW_E_CANNOT_CONNECT;
 
     // A live source negotiates only once it plays: the first frame brings the caps.

@@ -66,7 +66,7 @@ HRESULT GstCaptureSystem::CreateFilterGraph(std::unique_ptr<FilterGraph>* graph)
 HRESULT GstCaptureSystem::CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>* builder) {
     if (!builder) return E_POINTER;
     if (!initialized_) return E_FAIL;
-    *builder = std::make_unique<GstCaptureGraphBuilder>();
+    *builder = std::make_unique<GstCaptureGraphBuilder>(options_.report);
     return S_OK;
 }
 

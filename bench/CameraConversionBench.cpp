@@ -10,7 +10,6 @@
 #include <gst/gst.h>
 
 #include <atomic>
-#include <chrono>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -26,9 +25,9 @@
 
 namespace {
 
-double ProcessCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
@@ -111,14 +110,13 @@ void BM_Mjpeg640At30ToRenderer(benchmark::State& state) {
     // The renderer's own work per frame, as the reference.
     std::vector<uint8_t> frame(320 * 3 * 240, 90);
     BufferSample sample(frame);
-    const auto renderStart = std::chrono::steady_clock::now();
+    const double renderStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (int i = 0; i < 300; ++i) stage.renderer->DoRenderSample(sample);
-    const double renderSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count() / 300;
+    const double renderSeconds = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - renderStart) / 300;
 
     GstClockTime pts = 0;
     size_t delivered = 0;
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         // One second of camera frames in, what comes out handed to the renderer.
         for (GstBuffer* encoded : second) {
@@ -146,7 +144,7 @@ void BM_Mjpeg640At30ToRenderer(benchmark::State& state) {
         gst_sample_unref(out);
         ++delivered;
     }
-    const double cpu = ProcessCpuSeconds() - cpuStart;
+    const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     for (GstBuffer* b : second) gst_buffer_unref(b);

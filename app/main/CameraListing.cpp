@@ -30,7 +30,8 @@ MediaType CaptureRequest() {
 void ListOne(GstCaptureDevice& device, std::FILE* out) {
     std::string name;
     device.ReadFriendlyName(&name);
-    std::fprintf(out, "camera \"%s\" (%s %s)\n", name.c_str(), device.Provider().c_str(), device.Node().c_str());
+    const std::string where = device.Node().empty() ? device.Provider() : device.Provider() + " " + device.Node();
+    std::fprintf(out, "camera \"%s\" (%s)\n", name.c_str(), where.c_str());
     const CapturePlan plan = PlanCapture(device.Caps(), CaptureRequest());
     if (plan.conversion)
         std::fprintf(out, "  mode: %s\n", plan.conversion->Describe().c_str());

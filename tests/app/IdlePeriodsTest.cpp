@@ -49,9 +49,11 @@ TEST(IdlePeriodsTest, WaitsStayWithinTheirBounds) {
     IdlePeriods shortInterval(50);
     EXPECT_TRUE(shortInterval.Sample(1000, 60));
     EXPECT_EQ(shortInterval.NextWait(), IdlePeriods::kShortestWait);
+    // No interval at all counts as one millisecond.
     IdlePeriods zero(0);
-    EXPECT_TRUE(zero.Sample(0, 0));
     EXPECT_FALSE(zero.Sample(0, 0));
+    EXPECT_TRUE(zero.Sample(5, 5));
+    EXPECT_FALSE(zero.Sample(9, 9));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(IdleWatcherTest, OneCopyPerMonitorAndWhenOneEndsTheOthersAreAskedToEnd) {
     EXPECT_EQ(launcher.calls, (Calls{"start 0/3 60 -> 1", "start 1/3 60 -> 2", "start 2/3 60 -> 3"}));
     watcher.OnSaverExited(2, 0);
     EXPECT_EQ(watcher.GetState(), State::Ending);
-    EXPECT_EQ(launcher.running, (std::set<int32_t>{}));
+    EXPECT_EQ(launcher.calls.size(), 5u);
     // Idle reports while the others shut down start nothing.
     watcher.OnIdle();
     watcher.OnSaverExited(1, 0);

@@ -79,6 +79,20 @@ TEST_F(GnomeWatcherTest, TheDelayDefaultsToTheDesktopsAndTheSaverGetsTheOptionsG
     EXPECT_EQ(WaitForExit(15s), 0) << Log();
 }
 
+TEST_F(GnomeWatcherTest, AfterTheShellRestartsTheWatchIsAddedOnTheNewMonitor) {
+    Start({"--on-idle", "300", "--data-dir", data.Path(), "--camera", "virtual", "--verbose"});
+    ASSERT_TRUE(monitor->WaitForWatch(300000, 10s)) << Log();
+    // The monitor goes away with its connection and comes back on another one.
+    monitor.reset();
+    monitor = std::make_unique<IdleMonitorMock>(bus.Address());
+    ASSERT_TRUE(monitor->Ready());
+    ASSERT_TRUE(monitor->WaitForWatch(300000, 10s)) << Log();
+    monitor->Fire();
+    ASSERT_TRUE(WaitUntil([&] { return SaverWindows().size() == 1; }, 15s)) << Log();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(15s), 0) << Log();
+}
+
 TEST_F(GnomeWatcherTest, ASecondWatcherAndWrongUseEndWithOneLine) {
     Start({"--on-idle", "300"});
     ASSERT_TRUE(monitor->WaitForWatch(300000, 10s)) << Log();

@@ -1,9 +1,11 @@
 #include "app/main/SaverRunModes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/EventLoop.h"
+#include "app/IdleWatcher.h"
 #include "app/FrameStats.h"
 #include "app/SaverWindow.h"
 #include "app/SceneEngineHost.h"
@@ -45,6 +47,8 @@ GstAudioOptions AudioOptionsFor(bool verbose) {
 LinuxPowerOptions PowerOptionsFor(bool verbose) {
     LinuxPowerOptions options;
     options.report = VerboseReport(verbose);
+    // Started by the idle watcher: its delay is the screen-saver timeout.
+    options.idleWatcherSeconds = IdleWatcher::ParseDelay(std::getenv(IdleWatcher::kDelayVariable));
     return options;
 }
 
@@ -124,6 +128,7 @@ struct SaverRunModes::Saver {
         if (options.verbose && !sleep.Active())
             std::fprintf(stderr, "lumo-brivane: no suspend notice: logind is not on the system bus\n");
         if (options.hackWindow != 0) windows.UseForeignWindow(options.hackWindow);
+        if (options.monitor >= 0) monitorFound = windows.UseMonitor(options.monitor);
     }
 
     // Held for the whole run by the copy that uses the camera, the music and the power.
@@ -147,6 +152,7 @@ struct SaverRunModes::Saver {
     // Last made, first gone: it calls into the window system from its own thread.
     LogindSleepWatcher sleep;
     SaverWindow* window = nullptr;
+    bool monitorFound = true;
 };
 
 SaverRunModes::SaverRunModes(const Options& options, SceneEnvironment environment)
@@ -182,6 +188,10 @@ std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app)
     if (!saver.windows.Ready()) {
         if (options_.verbose)
             std::fprintf(stderr, "lumo-brivane: no display: %s\n", saver.windows.InitError().c_str());
+        return nullptr;
+    }
+    if (!saver.monitorFound) {
+        if (options_.verbose) std::fprintf(stderr, "lumo-brivane: no monitor %d\n", options_.monitor);
         return nullptr;
     }
     auto window = std::make_unique<SaverWindow>(app, saver.services);

@@ -46,6 +46,11 @@ void LinuxPowerReadings::Report(const std::string& line) const {
 }
 
 BOOL LinuxPowerReadings::GetScreenSaveTimeout(int32_t* seconds) {
+    if (options_.idleWatcherSeconds) {
+        *seconds = *options_.idleWatcherSeconds;
+        Report("power: screen-saver timeout " + std::to_string(*seconds) + " s from the idle watcher");
+        return TRUE;
+    }
     if (options_.hackMode) {
         const std::string path =
             options_.xscreensaverConfig.empty() ? ScreenSaverConfig::DefaultPath() : options_.xscreensaverConfig;
@@ -79,6 +84,11 @@ BOOL LinuxPowerReadings::GetScreenSaveTimeout(int32_t* seconds) {
 }
 
 BOOL LinuxPowerReadings::GetScreenSaverRunning(int32_t* running) {
+    if (options_.idleWatcherSeconds) {
+        *running = 1;
+        Report("power: a screen saver runs (started by the idle watcher)");
+        return TRUE;
+    }
     if (options_.hackMode) {
         *running = 1;
         Report("power: a screen saver runs (started by xscreensaver)");

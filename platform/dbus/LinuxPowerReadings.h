@@ -1,8 +1,8 @@
 // The power readings on a Linux desktop. Each value has its sources in order of
 // preference, and falls back to the next when one cannot be read:
-// - screen-saver timeout: in hack mode xscreensaver's settings file (else its default of
+// - screen-saver timeout: when the idle watcher started the saver, its delay; in hack mode xscreensaver's settings file (else its default of
 //   10 minutes); otherwise GNOME's idle-delay, else the X server's own timeout;
-// - screen saver running: in hack mode always (the daemon started us); otherwise the X
+// - screen saver running: when the idle watcher started the saver, or in hack mode, always (the daemon started us); otherwise the X
 //   server's screen saver being on;
 // - power source: UPower's OnBattery, else the kernel's power-supply class;
 // - idle action and timeout: GNOME's power settings, else logind's IdleAction (the same

@@ -25,6 +25,12 @@ bool HackHears(const Message& message) {
            message.message == SdlWindowSystem::kResizeMessage;
 }
 
+// What one of several copies on their monitors does not hear: the focus going to another
+// copy's window.
+bool FocusLoss(const Message& message) {
+    return (message.message == WM_ACTIVATE && message.wParam == WA_INACTIVE) || message.message == WM_KILLFOCUS;
+}
+
 }  // namespace
 
 SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_t windowHeight)
@@ -77,6 +83,11 @@ void SdlWindowSystem::UseForeignWindow(unsigned long xid) {
     }
 }
 
+bool SdlWindowSystem::UseMonitor(int32_t index) {
+    monitor_ = ready_ ? SdlMonitors::Place(index) : std::nullopt;
+    return monitor_.has_value();
+}
+
 void* SdlWindowSystem::XDisplay() const {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -96,6 +107,11 @@ void SdlWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
     if (windowWidth_ > 0 && windowHeight_ > 0) {
         width = windowWidth_;
         height = windowHeight_;
+        return;
+    }
+    if (monitor_) {
+        width = monitor_->width;
+        height = monitor_->height;
         return;
     }
     SDL_DisplayMode mode{};
@@ -122,10 +138,20 @@ HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t wi
         nextSizePoll_ = clock_.NowMilliseconds() + kSizePollPeriod;
         return window_.get();
     }
-    const bool fullScreen = !(windowWidth_ > 0 && windowHeight_ > 0);
+    bool fullScreen = !(windowWidth_ > 0 && windowHeight_ > 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    int x = 0, y = 0;
+    if (fullScreen && monitor_ && monitor_->fullScreen) {
+        x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(monitor_->display));
+    } else if (fullScreen && monitor_) {
+        // A monitor SDL does not know as a display: a borderless window over it.
+        x = monitor_->x;
+        y = monitor_->y;
+        fullScreen = false;
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), 0, 0, width, height, flags);
+    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (!sdlWindow) return nullptr;
     window_ = std::make_unique<NativeWindow>();
     window_->window = sdlWindow;
@@ -168,7 +194,9 @@ void SdlWindowSystem::SetTopMost(HWND window, int32_t x, int32_t y, int32_t widt
     SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
     // A full-screen window already covers the display; a trying-out window is placed.
     if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-        SDL_SetWindowPosition(w, x, y);
+        // A window over one monitor: placed relative to that monitor.
+        const bool overMonitor = monitor_ && !(windowWidth_ > 0 && windowHeight_ > 0);
+        SDL_SetWindowPosition(w, overMonitor ? monitor_->x + x : x, overMonitor ? monitor_->y + y : y);
         if (width > 0 && height > 0) SDL_SetWindowSize(w, width, height);
     }
     SDL_ShowWindow(w);
@@ -207,6 +235,8 @@ void SdlWindowSystem::Translate(const void* event, std::vector<Message>& out) {
     target.suspendEvent = suspendEvent_;
     const size_t before = out.size();
     TranslateSdlEvent(*static_cast<const SDL_Event*>(event), target, out);
+    if (monitor_ && foreignWindow_ == 0)
+        out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), FocusLoss), out.end());
     if (foreignWindow_ != 0)
         out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
                                  [](const Message& m) { return !HackHears(m); }),

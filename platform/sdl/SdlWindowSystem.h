@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/WindowSystem.h"
+#include "platform/sdl/SdlMonitors.h"
 
 class SdlSignalWatcher;
 
@@ -38,6 +40,11 @@ public:
     // Hack mode: CreateSaverWindow draws into the X window `xid`, which the daemon owns,
     // and the screen size is that window's size. Call before CreateSaverWindow.
     void UseForeignWindow(unsigned long xid);
+    // One of several copies covering a monitor each: the saver window covers monitor
+    // `index` (0-based; see SdlMonitors) and the screen size is that monitor's. The focus
+    // moving between the copies' windows does not end any of them (only one can hold it).
+    // False when there is no such monitor. Call before CreateSaverWindow.
+    bool UseMonitor(int32_t index);
     // Called with the new size in pixels (main thread) when kResizeMessage is processed.
     void SetResizeHandler(std::function<void(int32_t, int32_t)> handler) { resizeHandler_ = std::move(handler); }
 
@@ -82,4 +89,5 @@ private:
     int32_t foreignHeight_ = 0;
     uint64_t nextSizePoll_ = 0;
     std::function<void(int32_t, int32_t)> resizeHandler_;
+    std::optional<SdlMonitorPlace> monitor_;
 };

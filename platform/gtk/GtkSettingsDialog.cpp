@@ -281,7 +281,10 @@ void GtkSettingsDialog::Build() {
             continue;
         }
         g_object_set_data(G_OBJECT(widget), kControlIdKey, GINT_TO_POINTER(item.id));
-        Place(w->fixed, widget, item.rect, scale);
+        DialogRect rect = item.rect;
+        bool centred = item.centred;
+        if (item.placementKey) ParsePlacement(Translate(item.placementKey), rect, centred);
+        Place(w->fixed, widget, rect, scale);
         w->controls[item.id] = widget;
         w->tabOrder.push_back(widget);
         if (item.kind == DialogItemKind::DefaultButton) {

@@ -63,12 +63,18 @@ protected:
             if (withoutSessionBus) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
             IsolatedEnvironment::Exec(variables, "/usr/bin/strace", traced, home.Path() + "/stderr.txt");
         }
-        // strace's one child is the saver.
+        // The saver is the child of strace that runs the program (strace also forks
+        // short-lived probes of its own as it starts).
+        const std::string program = std::string(LUMO_BINARY_DIR) + "/lumo-brivane";
         const std::string children = "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
         const auto end = std::chrono::steady_clock::now() + 20s;
         while (pid <= 0 && std::chrono::steady_clock::now() < end) {
             std::ifstream in(children);
-            if (!(in >> pid)) pid = -1;
+            for (pid_t child = 0; pid <= 0 && in >> child;) {
+                std::string command;
+                std::getline(std::ifstream("/proc/" + std::to_string(child) + "/cmdline"), command, '\0');
+                if (command == program) pid = child;
+            }
             if (pid <= 0) std::this_thread::sleep_for(10ms);
         }
         ASSERT_GT(pid, 0) << "strace started no saver\n" << StandardError();
@@ -178,7 +184,7 @@ TEST_F(SaverStartUpTest, WithoutASessionBusNoneIsLaunched) {
         }
         const int status = WaitForTracer(60s);
         const std::string trace = ReadAll(tracePath);
-        EXPECT_EQ(status, 0) << c.what << " (saver " << pid << ")\n" << StandardError() << "\n" << trace;
+        EXPECT_EQ(status, 0) << c.what << "\n" << StandardError() << "\n" << trace;
         EXPECT_EQ(trace.find("dbus-launch"), std::string::npos) << c.what << "\n" << trace;
         EXPECT_EQ(trace.find("/tmp/dbus-"), std::string::npos) << c.what << "\n" << trace;
         EXPECT_NE(trace.find(" connect("), std::string::npos) << c.what << ": nothing traced?\n" << trace;

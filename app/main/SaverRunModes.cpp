@@ -204,7 +204,8 @@ std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app)
 
 void SaverRunModes::Resize(int32_t width, int32_t height) {
     if (!saver_ || !saver_->window || !saver_->window->GetSafeHwnd()) return;
-    if (options_.verbose) std::fprintf(stderr, "lumo-brivane: the window is now %dx%d: the show is laid out again\n", width, height);
+    if (options_.verbose)
+        std::fprintf(stderr, "lumo-brivane: the window is now %dx%d: the show is laid out again\n", width, height);
     SaverWindow& window = *saver_->window;
     // The layout class and the button's place, as at start.
     DefaultButtonPlace(width, height, window.buttonX, window.buttonY);

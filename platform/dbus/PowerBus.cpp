@@ -52,7 +52,7 @@ std::string AddressOf(PowerBus::Kind kind, std::string& error) {
     if (kind == PowerBus::Kind::Session) {
         const char* address = SessionBusAddress::Get();
         if (!address) {
-            error = "no session bus";
+            error = "no session bus ($DBUS_SESSION_BUS_ADDRESS names none)";
             return {};
         }
         return address;

@@ -18,7 +18,7 @@ GSettings* Open(const std::string& schemaDir, const char* id, std::initializer_l
     // A GNOME session always has a session bus; without one the settings are not a
     // session's, and the settings backend would go looking for a bus of its own.
     if (!SessionBusAddress::Get()) {
-        error = "no GNOME session (no session bus)";
+        error = "no GNOME session ($DBUS_SESSION_BUS_ADDRESS names no bus)";
         return nullptr;
     }
     GSettingsSchemaSource* source = nullptr;

@@ -13,7 +13,7 @@ target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11 PkgConfig
 # SDL2: the saver window, its events and the end signals.
 lumo_glob(SDL_SOURCES platform/sdl)
 add_library(lumo_sdl STATIC ${SDL_SOURCES})
-target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11 Threads::Threads)
+target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11 lumo_posix Threads::Threads)
 
 # logind over D-Bus: privilege and power transition.
 lumo_glob(DBUS_SOURCES platform/dbus)

@@ -17,7 +17,9 @@
 #include "app/main/IdleWatcherMode.h"
 #include "app/main/SaverRunModes.h"
 #include "platform/dbus/LogindPowerSystem.h"
+#include "platform/dbus/SessionBusAddress.h"
 #include "platform/glib/KeyFileRegistry.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
 #include "platform/posix/LargeBlockReuse.h"
 #include "platform/posix/SystemClock.h"
@@ -85,6 +87,10 @@ std::string ResourceRoot(const std::string& executable) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, before any library starts: a request to end is held for the one shut-down,
+    // and no library may launch a session bus of its own.
+    EndSignals::Install();
+    SessionBusAddress::KeepFromAutolaunch();
     ReuseLargeBlocks();
     CommandLine cl = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
     if (!cl.error.empty()) {

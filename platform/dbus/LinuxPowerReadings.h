@@ -6,7 +6,8 @@
 //   server's screen saver being on;
 // - power source: UPower's OnBattery, else the kernel's power-supply class;
 // - idle action and timeout: GNOME's power settings, else logind's IdleAction (the same
-//   for mains and battery);
+//   for mains and battery); a timeout of 0 (or below, in GNOME's) means never: no idle
+//   action;
 // - held awake: a logind inhibitor that blocks sleep or idle, or the GNOME session
 //   manager inhibiting suspend or idle.
 // GNOME's settings are read only where they are installed and a session bus is named.
@@ -26,9 +27,9 @@ public:
 
     BOOL GetScreenSaveTimeout(int32_t* seconds) override;
     BOOL GetScreenSaverRunning(int32_t* running) override;
-    // TRUE with AC_LINE_UNKNOWN when the sources answer but do not tell (no battery and
-    // no supply online); FALSE when neither UPower nor the power-supply folder can be
-    // read.
+    // TRUE with AC_LINE_UNKNOWN when the sources answer but do not tell (a battery whose
+    // status cannot be read); FALSE when neither UPower nor the power-supply folder can
+    // be read. A machine without a battery is on mains.
     BOOL GetSystemPowerStatus(uint8_t* acLineStatus) override;
     BOOL GetCurrentPowerPolicies(IdlePowerPolicy* policy) override;
     // S_OK when logind or the session manager answered; E_FAIL when neither could be

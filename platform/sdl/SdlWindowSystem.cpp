@@ -10,6 +10,7 @@
 #include "platform/sdl/SdlEventTranslation.h"
 #include "platform/sdl/SdlNativeWindow.h"
 #include "platform/sdl/SdlSignalWatcher.h"
+#include "platform/x11/ForeignWindowErrors.h"
 #include "platform/x11/X11HackWindow.h"
 #include "platform/x11/X11LauncherWindow.h"
 
@@ -43,6 +44,10 @@ SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Losing the focus closes the saver; the window is not minimised on the way.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // An X error never ends the process through Xlib's default handler (which exits):
+    // installed first, it is the handler SDL's X11 driver passes errors on to and puts
+    // back when it ends.
+    ForeignWindowErrors::Install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         initError_ = SDL_GetError();
         return;
@@ -76,6 +81,9 @@ SdlWindowSystem::~SdlWindowSystem() {
 
 void SdlWindowSystem::UseForeignWindow(unsigned long xid) {
     foreignWindow_ = xid;
+    // The owner may destroy the window while we draw: an error about it is the screen
+    // taken away, never the end of the process.
+    ForeignWindowErrors::Watch(xid);
     // Measured on a connection of its own until SDL's window exists.
     if (ready_ && !X11HackWindow::Size(XDisplay(), xid, &foreignWidth_, &foreignHeight_)) {
         foreignWidth_ = 0;
@@ -237,19 +245,64 @@ void SdlWindowSystem::Translate(const void* event, std::vector<Message>& out) {
     TranslateSdlEvent(*static_cast<const SDL_Event*>(event), target, out);
     if (monitor_ && foreignWindow_ == 0)
         out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), FocusLoss), out.end());
+    if (foreignWindow_ == 0 && windowWidth_ > 0 && windowHeight_ > 0) FollowNormalWindowSize(out, before);
     if (foreignWindow_ != 0)
         out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
                                  [](const Message& m) { return !HackHears(m); }),
                   out.end());
 }
 
+void SdlWindowSystem::FollowNormalWindowSize(std::vector<Message>& out, size_t from) {
+    for (size_t i = from; i < out.size();) {
+        Message& m = out[i];
+        if (m.message != WM_WINDOWPOSCHANGING) {
+            ++i;
+            continue;
+        }
+        const int32_t width = m.windowPos.cx;
+        const int32_t height = m.windowPos.cy;
+        if (width <= 0 || height <= 0 || (width == windowWidth_ && height == windowHeight_)) {
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        // The window manager's size is the screen from now on.
+        windowWidth_ = width;
+        windowHeight_ = height;
+        Message resize;
+        resize.hwnd = m.hwnd;
+        resize.message = kResizeMessage;
+        resize.wParam = static_cast<WPARAM>(width);
+        resize.lParam = static_cast<LPARAM>(height);
+        m = resize;
+        ++i;
+    }
+}
+
+void SdlWindowSystem::PostForeignWindowLost(std::vector<Message>& out) {
+    if (foreignLost_ || !window_) return;
+    foreignLost_ = true;
+    // The screen was taken away: the saver window ends as on a display change.
+    Message m;
+    m.hwnd = window_.get();
+    m.message = WM_DISPLAYCHANGE;
+    out.push_back(m);
+}
+
 void SdlWindowSystem::PollForeignSize(std::vector<Message>& out) {
     if (foreignWindow_ == 0 || !window_) return;
+    if (ForeignWindowErrors::Lost()) {
+        PostForeignWindowLost(out);
+        return;
+    }
     const uint64_t now = clock_.NowMilliseconds();
     if (now < nextSizePoll_) return;
     nextSizePoll_ = now + kSizePollPeriod;
     int width = 0, height = 0;
-    if (!X11HackWindow::Size(XDisplay(), foreignWindow_, &width, &height) || width <= 0 || height <= 0) return;
+    if (!X11HackWindow::Size(XDisplay(), foreignWindow_, &width, &height)) {
+        PostForeignWindowLost(out);
+        return;
+    }
+    if (width <= 0 || height <= 0) return;
     if (width == foreignWidth_ && height == foreignHeight_) return;
     foreignWidth_ = width;
     foreignHeight_ = height;

@@ -9,6 +9,7 @@
 #include "platform/dbus/GnomeIdleMonitor.h"
 #include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/posix/ChildProcesses.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
 #include "platform/x11/X11IdleSource.h"
 
@@ -74,7 +75,9 @@ int RunIdleWatcher(const CommandLine& cl) {
         if (cl.verbose || line.find("could not") != std::string::npos) Say(line);
     });
     bool lost = false;
-    if (children.TakeEndSignals() > 0) watcher.OnEndRequested();
+    // A request to end that came before the watcher's own handlers (caught from the first
+    // line of main on) counts as one that came since.
+    if (children.TakeEndSignals() > 0 || EndSignals::Take() != 0) watcher.OnEndRequested();
     while (!watcher.Finished()) {
         if (lost) {
             children.WaitForSignal();

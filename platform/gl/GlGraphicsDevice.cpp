@@ -175,6 +175,10 @@ HRESULT GlGraphicsDevice::Present() {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context_->TargetFramebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const uint32_t w = context_->TargetWidth(), h = context_->TargetHeight();
+    // The copy to the window writes every channel, whatever the last draw's colour writes.
+    const int all = static_cast<int>(D3DCOLORWRITEENABLE_ALL);
+    if (applied_.colourWrite != all) gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    applied_.colourWrite = all;
     // A copy of the same size takes each pixel as it is; only a scaled one filters.
     const bool sameSize = w == windowWidth && h == windowHeight;
     gl.BlitFramebuffer(0, 0, static_cast<int>(w), static_cast<int>(h), 0, 0, static_cast<int>(windowWidth),

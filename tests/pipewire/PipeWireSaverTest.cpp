@@ -57,9 +57,13 @@ TEST_F(PipeWireSaverTest, WithoutASessionManagerTheSaverRunsOnAndEndsOnSigterm) 
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the saver ended\n" << StandardError();
     ::kill(pid, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
     // Its own limit is the 2 s bound and a small margin; more here for a busy machine, far
     // below the half minute the pipeline blocks for.
     EXPECT_EQ(WaitForExit(10s), 0) << StandardError();
+    RecordProperty("exit_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - signalled)
+                                                   .count()));
     EXPECT_EQ(StandardError().find("CRITICAL"), std::string::npos) << StandardError();
 }
 

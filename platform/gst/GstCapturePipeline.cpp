@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/gst/BoundedStop.h"
+#include "platform/gst/DetachedStateChange.h"
 #include "platform/gst/GstConversionChain.h"
 #include "platform/gst/GstMappedSample.h"
 #include "platform/gst/MediaTypeCaps.h"
@@ -39,7 +39,8 @@ struct GstCapturePipeline::State {
     int connectedHeight = 0;
     bool streamFits = false;  // the latest frame's picture is the one the renderer took
     bool ended = false;
-    bool leftBehind = false;  // its pipeline did not stop in time; nothing is reported
+    bool startFailed = false;  // the change to PLAYING failed
+    bool leftBehind = false;   // its pipeline did not stop in time; nothing is reported
     std::string lastError;
     // Set before any thread runs; called without the mutex held.
     std::function<void(const std::string&)> report;
@@ -294,12 +295,19 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
     s.pipeline = BuildPipeline(s, source, requested, conversion);
     if (!s.pipeline) return VFW_E_CANNOT_CONNECT;
 
-    // A live source negotiates only once it plays: the first frame brings the caps.
+    // A live source negotiates only once it plays: the first frame brings the caps. The
+    // change to PLAYING runs on a thread of its own, as a source may block in it.
     s.playing = true;
-    if (gst_element_set_state(s.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        Dismantle(state_);
-        return VFW_E_CANNOT_CONNECT;
+    {
+        std::lock_guard lock(s.mutex);
+        s.startFailed = false;
     }
+    SetStateDetached(s.pipeline, GST_STATE_PLAYING, state_, [&s](int result) {
+        if (result != GST_STATE_CHANGE_FAILURE) return;
+        std::lock_guard lock(s.mutex);
+        s.startFailed = true;
+        s.changed.notify_all();
+    });
     int width = 0;
     int height = 0;
     int fpsN = 0;
@@ -308,13 +316,13 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
     bool silent = false;
     {
         std::unique_lock lock(s.mutex);
-        s.changed.wait_for(lock, timeout, [&s] { return s.haveFormat || s.ended; });
-        negotiated = s.haveFormat && !s.ended;
+        s.changed.wait_for(lock, timeout, [&s] { return s.haveFormat || s.ended || s.startFailed; });
+        negotiated = s.haveFormat && !s.ended && !s.startFailed;
         width = s.width;
         height = s.height;
         fpsN = s.fpsN;
         fpsD = s.fpsD;
-        silent = !s.haveFormat && !s.ended;
+        silent = !s.haveFormat && !s.ended && !s.startFailed;
         if (silent && s.lastError.empty()) s.lastError = "the camera gave no frame in time";
     }
     if (silent && s.report) s.report("the camera gave no frame in time");

@@ -48,14 +48,15 @@ std::string V4l2PathOf(GstDevice* device) {
     return {};
 }
 
-// The devices of `classes` that each provider of such devices probes, providers by rank.
+// The devices of `classes` that each provider of such devices probes, providers by rank
+// (those a device monitor would use: any rank above none).
 // No provider is started: a started PipeWire provider (0.3.65) frees twice when stopped,
 // while an unstarted one connects, lists and disconnects within the call. Probing the
 // providers one by one also tells which found each device, as probed devices have no
 // parent.
 std::vector<FoundDevice> ProbeProviders(const std::string& classes) {
     std::vector<FoundDevice> found;
-    GList* factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
+    GList* factories = gst_device_provider_factory_list_get_device_providers(static_cast<GstRank>(GST_RANK_NONE + 1));
     for (GList* item = factories; item; item = item->next) {
         GstDeviceProviderFactory* factory = GST_DEVICE_PROVIDER_FACTORY(item->data);
         if (!gst_device_provider_factory_has_classes(factory, classes.c_str())) continue;

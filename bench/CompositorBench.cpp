@@ -5,7 +5,11 @@
 //   full-screen quads of one trivial program into a target of the same size and depth
 //   format, cleared and copied to the window the same way, in the same units;
 // - a 4000 x 3000 JPEG loaded as a texture, against a full-size decode of the same file
-//   measured in the same run.
+//   measured in the same run;
+// - frames of the demo show with the virtual camera at a dozen moments across its loop,
+//   drawn by the frame plan and in the listed order, against the screen floor: one
+//   opaque full-screen textured quad into the same target, depth-tested, then copied to
+//   the window the same way.
 #include <GL/gl.h>  // constants only: the entry points come from GlApi
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -29,6 +33,7 @@
 #include "scene/HostPath.h"
 #include "scene/SceneEngine.h"
 #include "tests/image/PictureFixtures.h"
+#include "tools/storyboard/Storyboard.h"
 
 namespace {
 
@@ -198,6 +203,8 @@ struct BenchFrame {
 uint64_t CompositorPixelsPerFrame() {
     static const uint64_t pixels = [] {
         BenchFrame frame(0);
+        // The pixels of the frame as the listed order draws it.
+        frame.stage.engine->drawInListedOrder = true;
         const QueryApi queries;
         if (!queries.Complete()) return uint64_t{0};
         return queries.SamplesPassed([&frame] { frame.Draw(); });
@@ -205,17 +212,25 @@ uint64_t CompositorPixelsPerFrame() {
     return pixels;
 }
 
+// Arguments: video layers; 1 to draw in the listed order instead of the frame plan.
 void BM_RenderFrame1080p(benchmark::State& state) {
     BenchFrame frame(state.range(0));
+    frame.stage.engine->drawInListedOrder = state.range(1) != 0;
     // The rasteriser compiles its code for each new state on first use.
     frame.Draw();
     frame.Draw();
     FrameTimes times;
     for (auto _ : state) times.Measure([&frame] { frame.Draw(); });
     times.Report(state);
-    if (state.range(0) == 0) state.counters["pixels"] = static_cast<double>(CompositorPixelsPerFrame());
+    if (state.range(0) == 0 && state.range(1) == 1) state.counters["pixels"] = static_cast<double>(CompositorPixelsPerFrame());
 }
-BENCHMARK(BM_RenderFrame1080p)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame1080p)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The floor: CompositorPixelsPerFrame() pixels of a 512 x 512 picture at half alpha,
 // sampled as the compositor samples (linear, mirrored, no mipmaps), blended over the
@@ -326,6 +341,234 @@ void main() { gl_FragColor = texture2D(uTexture, vTexCoord) * vec4(1.0, 1.0, 1.0
     gl.DeleteShader(fragment);
 }
 BENCHMARK(BM_FloorFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One program drawing a 512 x 512 picture (sampled as the compositor samples it) on
+// full-screen quads given as x, y, z, u, v; for the floors.
+struct FloorDrawing {
+    FloorDrawing(uint32_t width, uint32_t height, const char* fragmentSource) {
+        std::string error;
+        window = GlOffscreenWindow::Create(width, height, &error);
+        context = window ? GlContext::Create(window->Handle(), width, height) : nullptr;
+        if (!context) return;
+        const GlApi& gl = context->Api();
+        static const char* const kVertex = R"(#version 120
+attribute vec3 aPosition;
+attribute vec2 aTexCoord;
+varying vec2 vTexCoord;
+void main() { gl_Position = vec4(aPosition, 1.0); vTexCoord = aTexCoord; }
+)";
+        auto compile = [&gl](unsigned int kind, const char* source) {
+            const unsigned int shader = gl.CreateShader(kind);
+            gl.ShaderSource(shader, 1, &source, nullptr);
+            gl.CompileShader(shader);
+            return shader;
+        };
+        vertex = compile(GL_VERTEX_SHADER, kVertex);
+        fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+        program = gl.CreateProgram();
+        gl.AttachShader(program, vertex);
+        gl.AttachShader(program, fragment);
+        gl.BindAttribLocation(program, 0, "aPosition");
+        gl.BindAttribLocation(program, 2, "aTexCoord");
+        gl.LinkProgram(program);
+        gl.UseProgram(program);
+        gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
+        const std::vector<uint32_t> texels = Gradient(512, 512, 7);
+        gl.GenTextures(1, &texture);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 512, 512, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        this->width = width;
+        this->height = height;
+    }
+    ~FloorDrawing() {
+        if (!context) return;
+        const GlApi& gl = context->Api();
+        gl.DeleteBuffers(1, &buffer);
+        gl.DeleteTextures(1, &texture);
+        gl.DeleteProgram(program);
+        gl.DeleteShader(vertex);
+        gl.DeleteShader(fragment);
+    }
+    void SetVertices(const std::vector<float>& vertices) {
+        const GlApi& gl = context->Api();
+        gl.GenBuffers(1, &buffer);
+        gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(vertices.size() * sizeof(float)), vertices.data(),
+                      GL_STATIC_DRAW);
+        gl.EnableVertexAttribArray(0);
+        gl.EnableVertexAttribArray(2);
+        gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+        gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                               reinterpret_cast<void*>(3 * sizeof(float)));
+        vertexCount = static_cast<int>(vertices.size() / 5);
+    }
+    // Clear, the quads, the copy to the window, the swap, and waiting for all of it.
+    void Draw() {
+        const GlApi& gl = context->Api();
+        gl.BindFramebuffer(GL_FRAMEBUFFER, context->TargetFramebuffer());
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.DrawArrays(GL_TRIANGLES, 0, vertexCount);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->TargetFramebuffer());
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const int w = static_cast<int>(width), h = static_cast<int>(height);
+        gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        context->SwapWindow();
+        gl.Finish();
+    }
+
+    std::unique_ptr<GlOffscreenWindow> window;
+    std::shared_ptr<GlContext> context;
+    unsigned int vertex = 0, fragment = 0, program = 0, texture = 0, buffer = 0;
+    int vertexCount = 0;
+    uint32_t width = 0, height = 0;
+};
+
+// The screen floor: one opaque full-screen quad of the picture, depth-tested, not blended.
+struct ScreenFloor {
+    ScreenFloor()
+        : drawing(1920, 1080, R"(#version 120
+uniform sampler2D uTexture;
+varying vec2 vTexCoord;
+void main() { gl_FragColor = texture2D(uTexture, vTexCoord); }
+)") {
+        if (!drawing.context) return;
+        std::vector<float> vertices;
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) vertices.insert(vertices.end(), {c[0], c[1], 0.5f, (c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+        drawing.SetVertices(vertices);
+        const GlApi& gl = drawing.context->Api();
+        gl.Enable(GL_DEPTH_TEST);
+        gl.DepthFunc(GL_LEQUAL);
+        gl.Disable(GL_BLEND);
+        gl.ClearColor(0, 0, 0, 1);
+        drawing.Draw();
+    }
+    FloorDrawing drawing;
+};
+
+// Seconds of one screen-floor frame: the mean of 40, measured once.
+double ScreenFloorSeconds() {
+    static const double seconds = [] {
+        ScreenFloor floor;
+        if (!floor.drawing.context) return 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 40; ++i) floor.drawing.Draw();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 40;
+    }();
+    return seconds;
+}
+
+void BM_ScreenFloor1080p(benchmark::State& state) {
+    ScreenFloor floor;
+    if (!floor.drawing.context) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    FrameTimes times;
+    for (auto _ : state) times.Measure([&floor] { floor.drawing.Draw(); });
+    times.Report(state);
+}
+BENCHMARK(BM_ScreenFloor1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Frames of the demo show at 1920 x 1080 with the virtual camera, at 7, 14, ... 84 s of
+// its 88.5 s loop: at each moment the same frame is drawn kDemoRepeats times by the plan
+// and as many times in the listed order, alternately, each timed with its present and
+// until the device has finished. Measured once, in one play of the show.
+constexpr int kDemoRepeats = 6;
+
+struct DemoSamples {
+    std::vector<double> seconds[2], processSeconds[2];  // [0] plan, [1] listed order
+    int skipped = 0, depthOnly = 0, movedAhead = 0;
+    bool ok = false;
+};
+
+const DemoSamples& DemoFrames() {
+    static const DemoSamples samples = [] {
+        DemoSamples out;
+        StoryboardOptions options;
+        options.dataDir = LUMO_DEMO_DATA;
+        options.width = 1920;
+        options.height = 1080;
+        options.seconds = 84;
+        options.every = 7;
+        options.camera = "virtual";
+        options.seed = 7;
+        options.onFrame = [&out](uint64_t ms, const FrameImage&, HWND) {
+            SceneEngine* engine = SceneEngine::Instance();
+            if (ms == 0 || !engine || !engine->device) return;
+            auto* device = static_cast<GlGraphicsDevice*>(engine->device.get());
+            const bool listedBefore = engine->drawInListedOrder;
+            for (int mode : {0, 1}) {
+                engine->drawInListedOrder = mode == 1;
+                engine->RenderFrame(FALSE, FALSE, FALSE);  // settles textures and programs
+                device->Finish();
+            }
+            for (int repeat = 0; repeat < kDemoRepeats; ++repeat)
+                for (int mode : {0, 1}) {
+                    engine->drawInListedOrder = mode == 1;
+                    const auto start = std::chrono::steady_clock::now();
+                    const double processStart = ProcessSeconds();
+                    engine->RenderFrame(FALSE, FALSE, FALSE);
+                    device->Finish();
+                    out.seconds[mode].push_back(
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                    out.processSeconds[mode].push_back(ProcessSeconds() - processStart);
+                    if (mode == 0 && repeat == 0) {
+                        const FramePlan::Counts& counts = engine->framePlan.LastCounts();
+                        out.skipped += counts.skipped;
+                        out.depthOnly += counts.depthOnly;
+                        out.movedAhead += counts.movedAhead;
+                    }
+                }
+            engine->drawInListedOrder = listedBefore;
+        };
+        const StoryboardResult result = RunStoryboard(options);
+        out.ok = result.exitCode == 0 && !out.seconds[0].empty();
+        if (!out.ok) std::fprintf(stderr, "compositor_bench: the demo show did not play: %s\n", result.message.c_str());
+        return out;
+    }();
+    return samples;
+}
+
+// Argument: 1 to draw in the listed order instead of the frame plan. Each iteration is
+// one measured frame of DemoFrames(), in turn.
+void BM_DemoFrame1080p(benchmark::State& state) {
+    const double floorSeconds = ScreenFloorSeconds();
+    const DemoSamples& samples = DemoFrames();
+    const int mode = state.range(0) != 0 ? 1 : 0;
+    if (!samples.ok || floorSeconds <= 0) {
+        state.SkipWithError("no demo frames or no screen floor");
+        return;
+    }
+    const std::vector<double>& seconds = samples.seconds[mode];
+    size_t next = 0;
+    double total = 0, processTotal = 0;
+    for (auto _ : state) {
+        const size_t i = next++ % seconds.size();
+        state.SetIterationTime(seconds[i]);
+        total += seconds[i];
+        processTotal += samples.processSeconds[mode][i];
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["share_of_49ms"] = total / frames / kFramePeriodSeconds;
+    state.counters["cpu_share_of_49ms"] = processTotal / frames / kFramePeriodSeconds;
+    state.counters["vs_screen_floor"] = total / frames / floorSeconds;
+    if (mode == 0) {
+        state.counters["skipped"] = samples.skipped;
+        state.counters["depth_only"] = samples.depthOnly;
+        state.counters["moved_ahead"] = samples.movedAhead;
+    }
+}
+BENCHMARK(BM_DemoFrame1080p)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(12 * kDemoRepeats)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 const Bytes& LargeJpeg() {
     static const Bytes file = WriteJpeg(4000, 3000, Gradient(4000, 3000, 3), 90);

@@ -52,26 +52,55 @@ HRESULT CameraCapture::FindCamera() {
     std::vector<std::unique_ptr<CaptureDevice>> devices;
     if (environment_.system->EnumerateVideoInputDevices(&devices) != S_OK) devices.clear();
     std::string seen;
-    for (auto& device : devices) {
+    bool matched = false;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        auto& device = devices[i];
         // A name that cannot be read counts as empty.
         std::string name;
         if (!device || device->ReadFriendlyName(&name) != S_OK) name.clear();
         // The name is a C string: anything from a NUL on is not part of it.
         name = name.substr(0, name.find('\0'));
         if (environment_.camera.Matches(name)) {
-            std::shared_ptr<CaptureFilter> filter;
-            if (SUCCEEDED(device->BindToObject(&filter))) captureFilter = std::move(filter);
-            if (!captureFilter) Report("camera \"" + name + "\" found but it cannot be opened");
-            break;
+            matched = true;
+            if (BindCamera(*device, name)) {
+                // "any" keeps the devices after it, to try when this one cannot run.
+                if (environment_.camera.any)
+                    for (size_t j = i + 1; j < devices.size(); ++j) untried_.push_back(std::move(devices[j]));
+                break;
+            }
+            if (!environment_.camera.any) break;
+            continue;
         }
         seen += (seen.empty() ? "\"" : ", \"") + name + "\"";
     }
     if (captureFilter) return S_OK;
-    if (!environment_.camera.any && !devices.empty())
+    if (!environment_.camera.any && !devices.empty() && !matched)
         Report("no camera named \"" + environment_.camera.name + "\"; cameras found: " + seen);
     else if (devices.empty())
         Report("no camera found");
     return E_FAIL;
+}
+
+bool CameraCapture::BindCamera(CaptureDevice& device, const std::string& name) {
+    std::shared_ptr<CaptureFilter> filter;
+    if (SUCCEEDED(device.BindToObject(&filter))) captureFilter = std::move(filter);
+    if (!captureFilter) Report("camera \"" + name + "\" found but it cannot be opened");
+    cameraName_ = name;
+    return captureFilter != nullptr;
+}
+
+bool CameraCapture::TakeNextCamera() {
+    while (!untried_.empty()) {
+        std::unique_ptr<CaptureDevice> device = std::move(untried_.front());
+        untried_.erase(untried_.begin());
+        std::string name;
+        if (!device || device->ReadFriendlyName(&name) != S_OK) name.clear();
+        name = name.substr(0, name.find('\0'));
+        ReleaseAll();
+        if (FAILED(environment_.system->CreateFilterGraph(&graph)) || !graph) return false;
+        if (BindCamera(*device, name)) return true;
+    }
+    return false;
 }
 
 HRESULT CameraCapture::RequestFormat() {
@@ -99,6 +128,23 @@ HRESULT CameraCapture::StartCapture() {
     if (FAILED(system->CreateFilterGraph(&graph)) || !graph) return E_FAIL;
     // 2 to 5. The camera.
     if (FAILED(FindCamera())) return E_FAIL;
+    // 6 to 15. "any" goes on to the next camera while one cannot run (busy, gone,
+    // silent, or giving no colour picture).
+    HRESULT hr = BuildGraph();
+    while (hr != S_OK && environment_.camera.any && !untried_.empty()) {
+        Report("camera \"" + cameraName_ + "\" not used (" + Hex(hr) + "); trying the next");
+        if (!TakeNextCamera()) break;
+        hr = BuildGraph();
+    }
+    untried_.clear();
+    if (hr != S_OK) return hr;
+    // 16.
+    ApplyProperties();
+    return S_OK;
+}
+
+HRESULT CameraCapture::BuildGraph() {
+    CaptureSystem* system = environment_.system;
     // 6. The builder on the graph.
     HRESULT hr = system->CreateCaptureGraphBuilder(&builder);
     if (FAILED(hr)) return hr;
@@ -143,8 +189,6 @@ HRESULT CameraCapture::StartCapture() {
     graph->QueryMediaControl(&mediaControl);
     graph->QueryMediaEvent(&mediaEvent);
     if (mediaControl) mediaControl->Run();
-    // 16.
-    ApplyProperties();
     return S_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "capture/CameraSelection.h"
 #include "capture/VideoTextureHost.h"
@@ -59,7 +60,9 @@ public:
     CameraCapture& operator=(const CameraCapture&) = delete;
 
     // Finds the camera, builds and runs the graph, applies the settings. S_OK, or the
-    // code of the failing step; what was obtained until then is kept.
+    // code of the failing step; what was obtained until then is kept. With "any", a
+    // camera whose graph cannot be built or connected is let go and the next one found
+    // is tried; the result is then that of the last camera tried.
     HRESULT StartCapture();
     // Restores the camera's settings, stops the graph and releases everything. Safe in
     // any state.
@@ -90,10 +93,22 @@ public:
 
 private:
     // Steps 2 to 5: the first device that the selection takes, bound into captureFilter.
+    // With "any", a device that cannot be bound is passed over, and the devices after the
+    // one bound are kept in untried_.
     HRESULT FindCamera();
+    // `device` bound into captureFilter; false when it cannot be.
+    bool BindCamera(CaptureDevice& device, const std::string& name);
+    // Everything of the camera tried last released, a new graph, and the next untried
+    // device bound; false when none is left or the graph cannot be made.
+    bool TakeNextCamera();
+    // Steps 6 to 15 on the camera bound: S_OK, or the code of the failing step (which
+    // may be a success code other than S_OK).
+    HRESULT BuildGraph();
     HRESULT RequestFormat();
     void ReleaseAll();
     void Report(const std::string& line) const;
 
     CameraCaptureEnvironment environment_;
+    std::string cameraName_;
+    std::vector<std::unique_ptr<CaptureDevice>> untried_;
 };

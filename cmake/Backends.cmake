@@ -3,16 +3,17 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(XSS REQUIRED IMPORTED_TARGET xscrnsaver)
+pkg_check_modules(XMONITORS REQUIRED IMPORTED_TARGET xrandr xinerama)
 
 # X11: the launcher window looked up by title and iconified.
 lumo_glob(X11_SOURCES platform/x11)
 add_library(lumo_x11 STATIC ${X11_SOURCES})
-target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11 PkgConfig::XSS)
+target_link_libraries(lumo_x11 PUBLIC lumo_core PRIVATE PkgConfig::X11 PkgConfig::XSS PkgConfig::XMONITORS)
 
 # SDL2: the saver window, its events and the end signals.
 lumo_glob(SDL_SOURCES platform/sdl)
 add_library(lumo_sdl STATIC ${SDL_SOURCES})
-target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11 Threads::Threads)
+target_link_libraries(lumo_sdl PUBLIC lumo_core PkgConfig::SDL2 PRIVATE lumo_x11 lumo_posix Threads::Threads)
 
 # logind over D-Bus: privilege and power transition.
 lumo_glob(DBUS_SOURCES platform/dbus)
@@ -60,8 +61,12 @@ if(GTK_SOURCES)
   target_link_libraries(lumo_gtk PUBLIC lumo_core PRIVATE PkgConfig::GTK3)
 endif()
 
-add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib lumo_gtk)
+add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp
+               app/main/CameraListing.cpp)
+# The idle watcher (--on-idle) and the copies of the saver it starts.
+target_sources(lumo-brivane PRIVATE app/main/IdleWatcherMode.cpp app/main/ChildSaverLauncher.cpp)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib lumo_gtk
+                      lumo_v4l2)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
                            LUMO_UNINSTALLED_RESOURCES="${CMAKE_BINARY_DIR}"
                            LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")

@@ -4,6 +4,7 @@
 
 #include "capture/CameraCapture.h"
 #include "compositor/PicturePrefetch.h"
+#include "compositor/PipelineState.h"
 #include "scene/SceneEngine.h"
 
 namespace {
@@ -67,20 +68,12 @@ HRESULT SceneEngine::InitDevice(HWND window) {
     }
 
     // The pipeline state, set once for the life of the device.
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_MIRROR);
-    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_MIRROR);
-    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    for (const PipelineSetting& setting : kPipelineState) {
+        if (setting.stage)
+            device->SetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(setting.state), setting.value);
+        else
+            device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(setting.state), setting.value);
+    }
     device->SetVertexShader(kLayerVertexFormat);
 
     layers = std::make_unique<Layer[]>(kLayerCount);
@@ -118,6 +111,7 @@ HRESULT SceneEngine::InitDevice(HWND window) {
 
 HRESULT SceneEngine::SetupView(int32_t newLayoutClass) {
     layoutClass = newLayoutClass;
+    frameView = FrameView{};
     if (!device || !layers) return E_FAIL;
 
     D3DMATRIX world;
@@ -143,6 +137,7 @@ HRESULT SceneEngine::SetupView(int32_t newLayoutClass) {
     MatrixPerspectiveFovRH(&projection, std::numbers::pi_v<float> / 4.0f, aspect, 10.0f, 1000.0f);
     hr = device->SetTransform(D3DTS_PROJECTION, projection);
     if (FAILED(hr)) return hr;
+    frameView = FrameView::Of(world, view, projection, client.right, client.bottom);
     return S_OK;
 }
 

@@ -34,9 +34,13 @@ void SceneEngine::RenderFrame(BOOL pointerVisible, BOOL buttonHover, BOOL button
     if (d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0) != S_OK) return;
     d->BeginScene();
 
+    // The draws in their listed order: bars, video layers each after its replay quad, the
+    // live quad, picture layers, the button.
+    FramePlan& plan = framePlan;
+    plan.Clear();
     if (layoutClass != 1) {
-        LayerAt(kBottomBarLayer).Draw(d);
-        LayerAt(kTopBarLayer).Draw(d);
+        plan.AddLayer(&LayerAt(kBottomBarLayer));
+        plan.AddLayer(&LayerAt(kTopBarLayer));
     }
 
     if (cameraRunning == 1) {
@@ -44,15 +48,15 @@ void SceneEngine::RenderFrame(BOOL pointerVisible, BOOL buttonHover, BOOL button
             Layer& layer = LayerAt(i);
             if (!layer.visible || !layer.video) continue;
             const uint16_t replay = layer.tapeSelector == 1.0f ? 1 : 2;
-            if (VideoQuad* quad = videoQuads[replay].get()) quad->Draw(d, replay);
-            layer.DrawGeometry(d);
+            if (VideoQuad* quad = videoQuads[replay].get()) plan.AddVideoQuad(quad, replay);
+            plan.AddGeometry(&layer);
         }
-        if (VideoQuad* live = videoQuads[0].get()) live->Draw(d, 0);
+        if (VideoQuad* live = videoQuads[0].get()) plan.AddVideoQuad(live, 0);
     }
 
     for (int i = kFirstSceneLayer; i <= kLastPictureLayer; ++i) {
         Layer& layer = LayerAt(i);
-        if (layer.visible && !layer.video) layer.Draw(d);
+        if (layer.visible && !layer.video) plan.AddLayer(&layer);
     }
 
     if (pointerVisible) {
@@ -69,10 +73,13 @@ void SceneEngine::RenderFrame(BOOL pointerVisible, BOOL buttonHover, BOOL button
         }
         const ButtonPictures::State state = ButtonPictures::StateFor(buttonHover != 0, buttonPressed != 0);
         button.UseTexture(ButtonPictures::PathOf(state), buttonPictures.Get(state, d, environment_.paths));
-        button.Draw(d);
+        plan.AddLayer(&button);
     } else {
         buttonEntryPending = 1;
     }
+
+    if (drawInListedOrder) plan.DrawListed(d);
+    else plan.Draw(d, frameView);
 
     d->EndScene();
     if (d->Present() != S_OK) d->Reset(&presentParameters);

@@ -1,6 +1,6 @@
 // A camera's picture properties: brightness, contrast and the others, each with a value
-// and a manual/automatic flag. Main thread only; values are the camera's own numbers,
-// passed through unscaled.
+// and a manual/automatic flag. Main thread only. Values are passed through unscaled: what
+// a number means is the camera driver's business (see kCameraOwnValue).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,13 @@ enum VideoProcAmpFlags : int32_t {
     VideoProcAmp_Flags_Auto = 0x1,
     VideoProcAmp_Flags_Manual = 0x2,
 };
+
+// A flag of this project's beside the two above. A driver that gives the settings
+// dialog's numbers a meaning of its own (a slider position 0..63 mapped onto the
+// control's range, a white-balance mode onto a colour temperature) adds it to the flags
+// that Get reports: that value is the camera's own number. A Set whose flags hold it
+// writes the number as it stands (a restore); a Set without it takes the dialog's number.
+inline constexpr int32_t kCameraOwnValue = 0x100;
 
 class CameraControls {
 public:

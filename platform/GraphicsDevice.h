@@ -19,7 +19,8 @@
 class Texture {
 public:
     virtual ~Texture() = default;
-    // Size and format of level 0 (the only level drawn).
+    // Size and format of level 0 (the only level drawn). The format is D3DFMT_X8R8G8B8
+    // for a picture whose every texel has alpha 255, else D3DFMT_A8R8G8B8.
     virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
     // Gives write access to the whole of `level` (rows of 32-bit BGRA texels, first row
     // at the top, `Pitch` bytes apart) until UnlockRect. Any thread; a texture made from a

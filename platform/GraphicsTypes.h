@@ -44,7 +44,15 @@ enum D3DRENDERSTATETYPE : uint32_t {
     D3DRS_ZFUNC = 23,
     D3DRS_ALPHABLENDENABLE = 27,
     D3DRS_LIGHTING = 137,
+    D3DRS_COLORWRITEENABLE = 168,
 };
+
+// Bits of D3DRS_COLORWRITEENABLE: which channels a draw writes (all four by default).
+inline constexpr uint32_t D3DCOLORWRITEENABLE_RED = 0x1;
+inline constexpr uint32_t D3DCOLORWRITEENABLE_GREEN = 0x2;
+inline constexpr uint32_t D3DCOLORWRITEENABLE_BLUE = 0x4;
+inline constexpr uint32_t D3DCOLORWRITEENABLE_ALPHA = 0x8;
+inline constexpr uint32_t D3DCOLORWRITEENABLE_ALL = 0xF;
 
 enum D3DCULL : uint32_t { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
 enum D3DZBUFFERTYPE : uint32_t { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "compositor/ButtonPictures.h"
+#include "compositor/FramePlan.h"
 #include "compositor/Layer.h"
 #include "compositor/VideoQuad.h"
 #include "platform/GraphicsDevice.h"
@@ -122,6 +123,13 @@ public:
     // The pending scene block's "exhausted" result: true when its script ran out
     // before "end", "continue" or "random".
     bool sceneExhausted = true;
+    // The transforms and target size that SetupView set, for planning frames.
+    FrameView frameView;
+    // Orders and thins out each frame's draws; its picture is the listed order's.
+    FramePlan framePlan;
+    // Draw every frame in the listed order, without the plan (tests and measurements
+    // compare the two).
+    bool drawInListedOrder = false;
 
 private:
     // Says why the file named by `text` was not used, when the environment listens.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/IdleWatcher.h"
+
 unsigned long ParseWindowId(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
@@ -23,8 +25,24 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
         cl.hackWindow = ParseWindowId(xscreensaverWindow);
         if (cl.hackWindow == 0) cl.error = std::string("XSCREENSAVER_WINDOW is no window id: ") + xscreensaverWindow;
     }
+    std::vector<bool> onIdleToken(static_cast<size_t>(argc > 0 ? argc : 0), false);
     for (int i = 1; i < argc && cl.error.empty(); ++i) {
         const std::string arg = argv[i];
+        if (arg == "--on-idle" || arg.rfind("--on-idle=", 0) == 0) {
+            // The delay is optional: the next argument when it is a number.
+            cl.onIdle = true;
+            onIdleToken[static_cast<size_t>(i)] = true;
+            std::string seconds;
+            if (arg != "--on-idle") seconds = arg.substr(10);
+            else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') seconds = argv[++i];
+            onIdleToken[static_cast<size_t>(i)] = true;
+            if (arg != "--on-idle" || !seconds.empty()) {
+                const auto value = IdleWatcher::ParseDelay(seconds.c_str());
+                if (!value) cl.error = "--on-idle wants whole seconds above 0, for example 300, not \"" + seconds + "\"";
+                else cl.onIdleSeconds = *value;
+            }
+            continue;
+        }
         if (arg == "-root") {
             cl.hack = cl.hackRoot = true;
             continue;
@@ -72,9 +90,22 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
         if (name == "--verbose") cl.verbose = true;
         else if (name == "--stats") cl.stats = true;
         else if (name == "--help") cl.help = true;
+        else if (name == "--list-cameras") cl.listCameras = true;
         else if (name == "--version") cl.version = true;
         else if (name == "--data-dir") { if (takeValue()) cl.dataDir = value; }
         else if (name == "--camera") { if (takeValue()) cl.camera = value; }
+        else if (name == "--monitor") {
+            if (takeValue()) {
+                const bool digits = !value.empty() && value.size() <= 2 &&
+                                    value.find_first_not_of("0123456789") == std::string::npos;
+                const int index = digits ? std::atoi(value.c_str()) : -1;
+                if (index < 0 || index >= IdleWatcher::kMostMonitors)
+                    cl.error = "--monitor wants a monitor number from 0 to " +
+                               std::to_string(IdleWatcher::kMostMonitors - 1);
+                else
+                    cl.monitor = index;
+            }
+        }
         else if (name == "--window") {
             if (takeValue()) {
                 int w = 0, h = 0;
@@ -91,6 +122,13 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
             cl.error = "unknown option " + name;
         }
         if (!cl.error.empty()) break;
+    }
+    if (cl.onIdle && cl.error.empty()) {
+        if (cl.hack) cl.error = "--on-idle does not go with the xscreensaver hack options";
+        else if (!cl.arguments.empty()) cl.error = "--on-idle starts the saver itself: give it no mode (\"" + cl.arguments[0] + "\")";
+        else if (cl.monitor >= 0) cl.error = "--monitor is for the copies that --on-idle starts";
+        for (int i = 1; i < argc; ++i)
+            if (!onIdleToken[static_cast<size_t>(i)]) cl.saverOptions.push_back(argv[i]);
     }
     if (cl.hack) {
         // -window: a trying-out window of the default size unless --window gave one.

@@ -21,6 +21,14 @@ struct CommandLine {
     unsigned long hackWindow = 0;
     bool hackWindowGiven = false;  // -window-id: the daemon's settings show a preview
     bool hackOwnWindow = false;    // -window
+    bool listCameras = false;  // --list-cameras
+    // --on-idle [SECONDS]: the idle watcher; 0 seconds: the desktop's idle delay.
+    bool onIdle = false;
+    int onIdleSeconds = 0;
+    // With --on-idle: the other options as given, in order, for the saver it starts.
+    std::vector<std::string> saverOptions;
+    // --monitor N: one of several copies, covering monitor N (0-based); -1: the screen.
+    int monitor = -1;
     bool help = false;
     bool version = false;
     std::vector<std::string> arguments;  // what remains; arguments[0] is "argument 1"

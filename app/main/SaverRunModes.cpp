@@ -1,9 +1,12 @@
 #include "app/main/SaverRunModes.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "app/EventLoop.h"
+#include "app/IdleWatcher.h"
 #include "app/FrameStats.h"
 #include "app/SaverWindow.h"
 #include "app/SceneEngineHost.h"
@@ -17,9 +20,11 @@
 #include "platform/gst/GstAudioSystem.h"
 #include "platform/gtk/GtkSettingsDialog.h"
 #include "platform/gst/GstCaptureSystem.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/x11/XscreensaverDaemon.h"
 #include "settings/SettingsDialog.h"
 #include "scene/SceneEngine.h"
 #include "settings/StoreSettingsReader.h"
@@ -41,10 +46,20 @@ GstAudioOptions AudioOptionsFor(bool verbose) {
     return options;
 }
 
-// The power settings of the desktop, logind and UPower.
-LinuxPowerOptions PowerOptionsFor(bool verbose) {
+// The power settings of the desktop, logind and UPower. A hack drawing into the window
+// of xscreensaver's daemon takes the daemon's timeout and counts as a running screen
+// saver; one started by another launcher (xss-lock with xsecurelock starts it when the
+// X server's own saver turns on) keeps the X server's readings.
+LinuxPowerOptions PowerOptionsFor(const SaverRunModes::Options& saver) {
     LinuxPowerOptions options;
-    options.report = VerboseReport(verbose);
+    options.report = VerboseReport(saver.verbose);
+    options.hackMode = saver.hackWindow != 0 && XscreensaverDaemon::Runs();
+    if (saver.verbose && saver.hackWindow != 0)
+        std::fprintf(stderr, "lumo-brivane: power: %s\n",
+                     options.hackMode ? "xscreensaver's daemon runs: its timeout and a running screen saver"
+                                      : "no xscreensaver daemon: the X server's screen-saver readings");
+    // Started by the idle watcher: its delay is the screen-saver timeout.
+    options.idleWatcherSeconds = IdleWatcher::ParseDelay(std::getenv(IdleWatcher::kDelayVariable));
     return options;
 }
 
@@ -98,15 +113,16 @@ struct SaverRunModes::Saver {
         : devices(!options.shareDevices || deviceLock.Acquire(kDeviceLockName)),
           windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
-          capture(devices ? std::unique_ptr<CaptureSystem>(std::make_unique<GstCaptureSystem>(
-                                CaptureOptionsFor(options.camera, options.verbose)))
-                          : std::make_unique<NoCameraSystem>()),
+          capture(devices && options.camera != "none"
+                      ? std::unique_ptr<CaptureSystem>(
+                            std::make_unique<GstCaptureSystem>(CaptureOptionsFor(options.camera, options.verbose)))
+                      : std::make_unique<NoCameraSystem>()),
           cameraSettings(options.registry),
           engine(WithPlatform(environment, &graphics, capture.get(), &cameraSettings, options.camera)),
           frameStats(SaverWindow::kFramePeriod),
           timedEngine(engine, options.stats ? &frameStats : nullptr),
           powerReadings(devices && options.powerTimer
-                            ? std::make_unique<LinuxPowerReadings>(PowerOptionsFor(options.verbose))
+                            ? std::make_unique<LinuxPowerReadings>(PowerOptionsFor(options))
                             : nullptr),
           power(powerReadings.get(), VerboseReport(options.verbose)),
           settings(options.registry),
@@ -123,6 +139,7 @@ struct SaverRunModes::Saver {
         if (options.verbose && !sleep.Active())
             std::fprintf(stderr, "lumo-brivane: no suspend notice: logind is not on the system bus\n");
         if (options.hackWindow != 0) windows.UseForeignWindow(options.hackWindow);
+        if (options.monitor >= 0) monitorFound = windows.UseMonitor(options.monitor);
     }
 
     // Held for the whole run by the copy that uses the camera, the music and the power.
@@ -146,6 +163,7 @@ struct SaverRunModes::Saver {
     // Last made, first gone: it calls into the window system from its own thread.
     LogindSleepWatcher sleep;
     SaverWindow* window = nullptr;
+    bool monitorFound = true;
 };
 
 SaverRunModes::SaverRunModes(const Options& options, SceneEnvironment environment)
@@ -161,6 +179,8 @@ void SaverRunModes::RunSettingsDialog() {
         return;
     }
     GtkSettingsDialog view(options_.localeDir, options_.iconPath);
+    // SIGTERM, SIGINT or SIGHUP closes the dialog as Cancel does.
+    view.CancelWhenReadable(EndSignals::Descriptor());
     SettingsDialog dialog(options_.registry, view);
     view.RunModal(dialog);
 }
@@ -183,6 +203,10 @@ std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app)
             std::fprintf(stderr, "lumo-brivane: no display: %s\n", saver.windows.InitError().c_str());
         return nullptr;
     }
+    if (!saver.monitorFound) {
+        if (options_.verbose) std::fprintf(stderr, "lumo-brivane: no monitor %d\n", options_.monitor);
+        return nullptr;
+    }
     auto window = std::make_unique<SaverWindow>(app, saver.services);
     saver.window = window.get();
     saver.windows.SetResizeHandler([this](int32_t width, int32_t height) { Resize(width, height); });
@@ -191,6 +215,8 @@ std::unique_ptr<SaverModeWindow> SaverRunModes::CreateSaverWindow(SaverApp& app)
 
 void SaverRunModes::Resize(int32_t width, int32_t height) {
     if (!saver_ || !saver_->window || !saver_->window->GetSafeHwnd()) return;
+    if (options_.verbose)
+        std::fprintf(stderr, "lumo-brivane: the window is now %dx%d: the show is laid out again\n", width, height);
     SaverWindow& window = *saver_->window;
     // The layout class and the button's place, as at start.
     DefaultButtonPlace(width, height, window.buttonX, window.buttonY);
@@ -213,6 +239,14 @@ void SaverRunModes::SetCapture(SaverModeWindow&) {
 int SaverRunModes::RunMessageLoop() {
     if (!saver_) return 0;
     saver_->loop.SetIdleHandler(app_);
+    if (options_.verbose && saver_->window) {
+        // The power timer as the saver armed it, so a user sees when the machine sleeps.
+        const HWND hwnd = saver_->window->GetSafeHwnd();
+        const TimerQueue& timers = saver_->loop.Timers();
+        for (const auto& [id, action] : {std::pair{STANDBY_TIMER, "suspend"}, std::pair{HIBERNATE_TIMER, "hibernate"}})
+            if (const auto period = timers.Period(hwnd, id))
+                std::fprintf(stderr, "lumo-brivane: power timer: %s in %u ms\n", action, *period);
+    }
     const int code = saver_->loop.Run();
     if (options_.stats) {
         timespec cpu{};

@@ -22,6 +22,9 @@ public:
         // Copies that may run at once (one per screen) share the camera, the music and
         // the power timer: only the copy holding the per-user device lock uses them.
         bool shareDevices = false;
+        // One of several copies, each covering one monitor: this one covers monitor
+        // `monitor` (0-based); -1: the whole screen.
+        int monitor = -1;
         // False: no power timer is ever armed.
         bool powerTimer = true;
         // --stats: at the end of saver mode, one line on how smoothly frames came.

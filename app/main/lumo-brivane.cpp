@@ -12,10 +12,14 @@
 
 #include "app/DataDirectory.h"
 #include "app/SaverApp.h"
+#include "app/main/CameraListing.h"
 #include "app/main/CommandLine.h"
+#include "app/main/IdleWatcherMode.h"
 #include "app/main/SaverRunModes.h"
 #include "platform/dbus/LogindPowerSystem.h"
+#include "platform/dbus/SessionBusAddress.h"
 #include "platform/glib/KeyFileRegistry.h"
+#include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
 #include "platform/posix/LargeBlockReuse.h"
 #include "platform/posix/SystemClock.h"
@@ -34,11 +38,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lumo-brivane [c | p | s] [--data-dir DIR] [--camera NAME] [--window WxH] [--verbose] [--stats]\n"
+    "       lumo-brivane --on-idle [SECONDS] [options for the saver]\n"
     "  no argument or c: settings   p: preview (shows nothing)   s: the screen saver\n"
     "  --camera NAME   the camera to show, by its exact name (default: the LUMO desk camera);\n"
-    "                  \"any\" takes the first camera found, \"virtual\" a moving test picture.\n"
-    "                  --verbose lists the names of the cameras found when none matched.\n"
+    "                  \"any\" the first colour camera that runs, \"virtual\" a moving test picture,\n"
+    "                  \"none\" no camera at all. --verbose says why a camera was not used.\n"
+    "  --list-cameras  every camera found, in the order \"any\" tries them, with its mode and controls\n"
     "  --stats         at exit, one line: frames, frame rate, intervals, late frames, CPU per frame\n"
+    "  --on-idle [SECONDS]  stay running and start the saver, one copy per monitor, whenever the\n"
+    "                  session has been idle SECONDS (default: the desktop's idle delay, else 600)\n"
+    "  --monitor N     cover monitor N only (0-based), as one of the copies --on-idle starts\n"
     "xscreensaver hack options (each means the screen saver):\n"
     "  -root           draw into the root window (the daemon's virtual root)\n"
     "  -window-id ID   draw into the window ID (0x... or decimal), as a preview\n"
@@ -78,6 +87,10 @@ std::string ResourceRoot(const std::string& executable) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, before any library starts: a request to end is held for the one shut-down,
+    // and no library may launch a session bus of its own.
+    EndSignals::Install();
+    SessionBusAddress::KeepFromAutolaunch();
     ReuseLargeBlocks();
     CommandLine cl = ParseCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
     if (!cl.error.empty()) {
@@ -93,6 +106,8 @@ int main(int argc, char** argv) {
         std::printf("lumo-brivane %s\n", LUMO_VERSION);
         return 0;
     }
+    if (cl.listCameras) return ListCameras(GstCaptureOptions{}, stdout);
+    if (cl.onIdle) return RunIdleWatcher(cl);
     // The daemon's window, found and checked before anything starts. Without a display the
     // saver ends as it does anywhere without one.
     if (cl.hackRoot && cl.hackWindow == 0) cl.hackWindow = X11HackWindow::Root();
@@ -120,6 +135,8 @@ int main(int argc, char** argv) {
     FlockInstanceLock flock;
     char windowSuffix[32] = "";
     if (cl.hackWindow != 0) std::snprintf(windowSuffix, sizeof windowSuffix, " 0x%lx", cl.hackWindow);
+    // The idle watcher's copies take the lock per monitor, as hacks per window.
+    else if (cl.monitor >= 0) std::snprintf(windowSuffix, sizeof windowSuffix, " monitor %d", cl.monitor);
     SuffixedInstanceLock lock(flock, windowSuffix);
     LogindPowerSystem power;
     SaverRunModes::Options options;
@@ -127,7 +144,8 @@ int main(int argc, char** argv) {
     options.windowHeight = cl.windowHeight;
     options.verbose = cl.verbose;
     options.hackWindow = cl.hackWindow;
-    options.shareDevices = cl.hack && (cl.hackWindow != 0 || cl.hackOwnWindow);
+    options.shareDevices = (cl.hack && (cl.hackWindow != 0 || cl.hackOwnWindow)) || cl.monitor >= 0;
+    options.monitor = cl.monitor;
     // A preview in the daemon's settings and a trying-out window never put the machine
     // to sleep.
     options.powerTimer = !cl.hackWindowGiven && !cl.hackOwnWindow;

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 struct LinuxPowerOptions {
     // Started by xscreensaver as one of its hacks: the daemon runs the screen saver and
     // keeps its own idle time in its settings file.
     bool hackMode = false;
+    // Started by the idle watcher (lumo-brivane --on-idle) once the session had been idle
+    // this many seconds: that is the screen-saver timeout, and a screen saver runs.
+    std::optional<int32_t> idleWatcherSeconds;
     // xscreensaver's settings file; empty: ".xscreensaver" in the home folder.
     std::string xscreensaverConfig;
     // The kernel's power-supply class, read when UPower does not answer.

@@ -30,8 +30,16 @@ std::string Policy(const IdlePowerPolicy& policy) {
            std::to_string(policy.dcTimeoutSeconds) + " s";
 }
 
-// Microseconds as whole seconds, held to 32 bits.
+// A timeout of 0 means "never" in GNOME's settings and in logind's: no idle action.
+void NeverWhenZero(IdlePowerPolicy& policy) {
+    if (policy.acTimeoutSeconds == 0) policy.acAction = PowerActionNone;
+    if (policy.dcTimeoutSeconds == 0) policy.dcAction = PowerActionNone;
+}
+
+// Microseconds as whole seconds, held to 32 bits; a time under a second that is not 0
+// is one second (0 alone means never).
 uint32_t Seconds(uint64_t microseconds) {
+    if (microseconds > 0 && microseconds < 1000000u) return 1;
     const uint64_t seconds = microseconds / 1000000u;
     return seconds > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                           : static_cast<uint32_t>(seconds);
@@ -46,6 +54,11 @@ void LinuxPowerReadings::Report(const std::string& line) const {
 }
 
 BOOL LinuxPowerReadings::GetScreenSaveTimeout(int32_t* seconds) {
+    if (options_.idleWatcherSeconds) {
+        *seconds = *options_.idleWatcherSeconds;
+        Report("power: screen-saver timeout " + std::to_string(*seconds) + " s from the idle watcher");
+        return TRUE;
+    }
     if (options_.hackMode) {
         const std::string path =
             options_.xscreensaverConfig.empty() ? ScreenSaverConfig::DefaultPath() : options_.xscreensaverConfig;
@@ -79,6 +92,11 @@ BOOL LinuxPowerReadings::GetScreenSaveTimeout(int32_t* seconds) {
 }
 
 BOOL LinuxPowerReadings::GetScreenSaverRunning(int32_t* running) {
+    if (options_.idleWatcherSeconds) {
+        *running = 1;
+        Report("power: a screen saver runs (started by the idle watcher)");
+        return TRUE;
+    }
     if (options_.hackMode) {
         *running = 1;
         Report("power: a screen saver runs (started by xscreensaver)");
@@ -126,6 +144,7 @@ BOOL LinuxPowerReadings::GetCurrentPowerPolicies(IdlePowerPolicy* policy) {
     PowerGnomeSettings gnome(options_.gsettingsSchemaDir);
     if (const auto settings = gnome.IdlePolicy()) {
         *policy = *settings;
+        NeverWhenZero(*policy);
         Report("power: " + Policy(*policy) + " from GNOME's power settings");
         return TRUE;
     }
@@ -139,6 +158,7 @@ BOOL LinuxPowerReadings::GetCurrentPowerPolicies(IdlePowerPolicy* policy) {
     IdlePowerPolicy read;
     read.acAction = read.dcAction = PowerIdleAction::FromName(*action);
     read.acTimeoutSeconds = read.dcTimeoutSeconds = Seconds(*timeout);
+    NeverWhenZero(read);
     *policy = read;
     Report("power: " + Policy(read) + " from logind's IdleAction " + *action + " (" + gnome.Error() + ")");
     return TRUE;

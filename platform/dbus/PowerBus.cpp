@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/dbus/SessionBusAddress.h"
+
 struct PowerBus::State {
     GMainContext* context = nullptr;
     GDBusConnection* bus = nullptr;
@@ -48,9 +50,9 @@ std::string Describe(const GError* error, int timeoutMs) {
 // The bus address for `kind`, or empty with the reason in `error`.
 std::string AddressOf(PowerBus::Kind kind, std::string& error) {
     if (kind == PowerBus::Kind::Session) {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!address || !*address) {
-            error = "no session bus ($DBUS_SESSION_BUS_ADDRESS is not set)";
+        const char* address = SessionBusAddress::Get();
+        if (!address) {
+            error = "no session bus ($DBUS_SESSION_BUS_ADDRESS names none)";
             return {};
         }
         return address;

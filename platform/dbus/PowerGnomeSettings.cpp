@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/dbus/PowerIdleAction.h"
+#include "platform/dbus/SessionBusAddress.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ GSettings* Open(const std::string& schemaDir, const char* id, std::initializer_l
                 std::string& error) {
     // A GNOME session always has a session bus; without one the settings are not a
     // session's, and the settings backend would go looking for a bus of its own.
-    const char* sessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!sessionBus || !*sessionBus) {
-        error = "no GNOME session ($DBUS_SESSION_BUS_ADDRESS is not set)";
+    if (!SessionBusAddress::Get()) {
+        error = "no GNOME session ($DBUS_SESSION_BUS_ADDRESS names no bus)";
         return nullptr;
     }
     GSettingsSchemaSource* source = nullptr;

@@ -28,6 +28,7 @@ std::optional<uint8_t> PowerSupplyFolder::AcLineStatus() const {
     bool externalOnline = false;
     bool battery = false;
     bool charging = false;
+    bool unreadable = false;  // a battery of the system whose status cannot be read
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
         const std::filesystem::path supply = entries->path();
         if (Attribute(supply, "scope") == "Device") continue;
@@ -35,11 +36,15 @@ std::optional<uint8_t> PowerSupplyFolder::AcLineStatus() const {
         if (type == "Mains" || type.rfind("USB", 0) == 0) {
             externalOnline = externalOnline || Attribute(supply, "online") == "1";
         } else if (type == "Battery" && Attribute(supply, "present") != "0") {
+            const std::string status = Attribute(supply, "status");
             battery = true;
-            charging = charging || Attribute(supply, "status") == "Charging";
+            charging = charging || status == "Charging";
+            unreadable = unreadable || status.empty();
         }
     }
     if (externalOnline || charging) return AC_LINE_ONLINE;
+    if (unreadable) return AC_LINE_UNKNOWN;
     if (battery) return AC_LINE_OFFLINE;
-    return AC_LINE_UNKNOWN;
+    // No battery at all: a desktop, which runs on mains.
+    return AC_LINE_ONLINE;
 }

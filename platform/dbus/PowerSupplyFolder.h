@@ -13,10 +13,11 @@ class PowerSupplyFolder final {
 public:
     explicit PowerSupplyFolder(std::string path);
 
-    // AC_LINE_ONLINE when a mains or USB supply of the system is online; else
-    // AC_LINE_OFFLINE when the system has a battery present, unless that battery is
-    // charging (then online); else AC_LINE_UNKNOWN (no battery and no supply online:
-    // undetermined). nullopt when the folder cannot be read at all.
+    // AC_LINE_ONLINE when a mains or USB supply of the system is online or one of its
+    // batteries is charging; else AC_LINE_UNKNOWN when a battery of the system has no
+    // readable status; else AC_LINE_OFFLINE when the system has a battery present; else
+    // AC_LINE_ONLINE (no battery at all: a desktop on mains). nullopt when the folder
+    // cannot be read at all.
     std::optional<uint8_t> AcLineStatus() const;
 
     const std::string& Path() const { return path_; }

@@ -26,13 +26,20 @@ private:
 
 class FakePin final : public Pin, Tracked {
 public:
-    explicit FakePin(FakeCaptureScript& script) : Tracked(script, "capturePin") {}
+    FakePin(FakeCaptureScript& script, HRESULT connectResult)
+        : Tracked(script, "capturePin"), connectResult(connectResult) {}
+    const HRESULT connectResult;
 };
 
 class FakeCaptureFilter final : public CaptureFilter, Tracked {
 public:
-    FakeCaptureFilter(FakeCaptureScript& script, std::string name, bool hasControls)
-        : Tracked(script, "captureFilter " + name), hasControls_(hasControls) {}
+    FakeCaptureFilter(FakeCaptureScript& script, const FakeCaptureDeviceSpec& spec)
+        : Tracked(script, "captureFilter " + spec.name),
+          setFormatResult(spec.setFormatResult),
+          connectResult(spec.connectResult),
+          hasControls_(spec.hasControls) {}
+    const HRESULT setFormatResult;
+    const HRESULT connectResult;
     HRESULT QueryVideoProcAmp(std::unique_ptr<CameraControls>* controls) override {
         script_.log.Add("QueryVideoProcAmp");
         if (!hasControls_ || !controls) return E_NOINTERFACE;
@@ -57,7 +64,7 @@ public:
     HRESULT BindToObject(std::shared_ptr<CaptureFilter>* filter) override {
         script_.log.Add("BindToObject " + spec_.name);
         if (FAILED(spec_.bindResult)) return spec_.bindResult;
-        *filter = std::make_shared<FakeCaptureFilter>(script_, spec_.name, spec_.hasControls);
+        *filter = std::make_shared<FakeCaptureFilter>(script_, spec_);
         return S_OK;
     }
 
@@ -67,7 +74,8 @@ private:
 
 class FakeStreamConfig final : public StreamConfig, Tracked {
 public:
-    explicit FakeStreamConfig(FakeCaptureScript& script) : Tracked(script, "streamConfig") {}
+    FakeStreamConfig(FakeCaptureScript& script, HRESULT ownSetFormatResult)
+        : Tracked(script, "streamConfig"), ownSetFormatResult_(ownSetFormatResult) {}
     HRESULT GetFormat(MediaType* type) override {
         script_.log.Add("GetFormat");
         if (FAILED(script_.getFormatResult)) return script_.getFormatResult;
@@ -77,8 +85,11 @@ public:
     HRESULT SetFormat(const MediaType& type) override {
         script_.log.Add("SetFormat");
         script_.formatsSet.push_back(type);
-        return script_.setFormatResult;
+        return ownSetFormatResult_ != S_OK ? ownSetFormatResult_ : script_.setFormatResult;
     }
+
+private:
+    HRESULT ownSetFormatResult_;
 };
 
 class FakeMediaControl final : public MediaControl, Tracked {
@@ -127,6 +138,7 @@ public:
     HRESULT Connect(Pin* output, Pin* input) override {
         script_.log.Add("Connect");
         if (FAILED(script_.connectResult)) return script_.connectResult;
+        if (auto* pin = dynamic_cast<FakePin*>(output); pin && FAILED(pin->connectResult)) return pin->connectResult;
         auto* rendererPin = dynamic_cast<RendererInputPin*>(input);
         if (!output || !rendererPin || !rendererPin->Renderer()) return E_POINTER;
         const std::shared_ptr<VideoRendererFilter>& renderer = rendererPin->Renderer();
@@ -160,16 +172,18 @@ public:
         script_.log.Add("SetFiltergraph");
         return script_.setFiltergraphResult;
     }
-    HRESULT FindStreamConfig(CaptureFilter*, std::unique_ptr<StreamConfig>* config) override {
+    HRESULT FindStreamConfig(CaptureFilter* filter, std::unique_ptr<StreamConfig>* config) override {
         script_.log.Add("FindStreamConfig");
         if (script_.findStreamConfigResult != S_OK) return script_.findStreamConfigResult;
-        *config = std::make_unique<FakeStreamConfig>(script_);
+        auto* own = dynamic_cast<FakeCaptureFilter*>(filter);
+        *config = std::make_unique<FakeStreamConfig>(script_, own ? own->setFormatResult : S_OK);
         return S_OK;
     }
-    HRESULT FindCapturePin(CaptureFilter*, std::unique_ptr<Pin>* pin) override {
+    HRESULT FindCapturePin(CaptureFilter* filter, std::unique_ptr<Pin>* pin) override {
         script_.log.Add("FindCapturePin");
         if (FAILED(script_.findCapturePinResult)) return script_.findCapturePinResult;
-        *pin = std::make_unique<FakePin>(script_);
+        auto* own = dynamic_cast<FakeCaptureFilter*>(filter);
+        *pin = std::make_unique<FakePin>(script_, own ? own->connectResult : S_OK);
         return S_OK;
     }
 };

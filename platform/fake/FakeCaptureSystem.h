@@ -18,6 +18,9 @@ struct FakeCaptureDeviceSpec {
     HRESULT nameResult = S_OK;  // a failure: the name cannot be read
     HRESULT bindResult = S_OK;
     bool hasControls = true;
+    // This camera's own answers, taken before the script's: S_OK leaves the script's.
+    HRESULT setFormatResult = S_OK;  // a camera that gives no usable picture
+    HRESULT connectResult = S_OK;    // a camera that is busy or gives no frame
 };
 
 struct FakeCaptureScript {

@@ -94,6 +94,11 @@ HRESULT FakeGraphicsDevice::Reset(D3DPRESENT_PARAMETERS* parameters) {
     return S_OK;
 }
 
+uint32_t FakeGraphicsDevice::ColourWrite() const {
+    const auto found = script_.renderStates.find(D3DRS_COLORWRITEENABLE);
+    return found == script_.renderStates.end() ? D3DCOLORWRITEENABLE_ALL : found->second;
+}
+
 HRESULT FakeGraphicsDevice::SetTexture(uint32_t stage, Texture* texture) {
     const std::string name = texture ? static_cast<FakeTexture*>(texture)->Name() : "none";
     script_.calls.push_back("SetTexture " + std::to_string(stage) + " " + name);
@@ -103,7 +108,7 @@ HRESULT FakeGraphicsDevice::SetTexture(uint32_t stage, Texture* texture) {
 
 HRESULT FakeGraphicsDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
                                             uint32_t stride) {
-    FakeDrawCall draw{"DrawPrimitiveUP", type, boundTexture_, {}};
+    FakeDrawCall draw{"DrawPrimitiveUP", type, boundTexture_, {}, ColourWrite()};
     const uint8_t* bytes = static_cast<const uint8_t*>(vertices);
     if (bytes) draw.vertexBytes.assign(bytes, bytes + static_cast<size_t>(VertexCount(type, primitiveCount)) * stride);
     float z = 0;
@@ -137,7 +142,7 @@ HRESULT FakeGraphicsDevice::SetStreamSource(uint32_t stream, VertexBuffer* buffe
 }
 
 HRESULT FakeGraphicsDevice::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) {
-    FakeDrawCall draw{"DrawPrimitive", type, boundTexture_, {}};
+    FakeDrawCall draw{"DrawPrimitive", type, boundTexture_, {}, ColourWrite()};
     if (stream_) {
         const size_t begin = static_cast<size_t>(startVertex) * streamStride_;
         const size_t end = begin + static_cast<size_t>(VertexCount(type, primitiveCount)) * streamStride_;

@@ -46,6 +46,9 @@ public:
     HRESULT GetFrontBufferData(std::vector<uint32_t>* pixels, uint32_t* width, uint32_t* height) override;
 
 private:
+    // The colour-write state set last (all channels until one is set).
+    uint32_t ColourWrite() const;
+
     FakeGraphicsScript& script_;
     std::string boundTexture_ = "none";
     FakeVertexBuffer* stream_ = nullptr;

@@ -18,6 +18,7 @@ struct FakeDrawCall {
     uint32_t primitive;   // D3DPT_*
     std::string texture;  // name of the texture bound at the draw, "none" when none
     std::vector<uint8_t> vertexBytes;  // the vertices drawn, as the device read them
+    uint32_t colourWrite = D3DCOLORWRITEENABLE_ALL;  // D3DRS_COLORWRITEENABLE at the draw
 };
 
 // One DecodePictureFile call: the picture's name, the thread that asked and that

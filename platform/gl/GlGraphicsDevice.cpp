@@ -88,7 +88,8 @@ GlGraphicsDevice::GlGraphicsDevice(std::shared_ptr<GlContext> context)
     renderStates_ = {{D3DRS_ZENABLE, D3DZB_TRUE},         {D3DRS_ZWRITEENABLE, TRUE},
                      {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},     {D3DRS_CULLMODE, D3DCULL_CCW},
                      {D3DRS_ALPHABLENDENABLE, FALSE},     {D3DRS_SRCBLEND, D3DBLEND_ONE},
-                     {D3DRS_DESTBLEND, D3DBLEND_ZERO},    {D3DRS_LIGHTING, TRUE}};
+                     {D3DRS_DESTBLEND, D3DBLEND_ZERO},    {D3DRS_LIGHTING, TRUE},
+                     {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL}};
     stageStates_ = {{D3DTSS_COLOROP, D3DTOP_MODULATE},    {D3DTSS_COLORARG1, D3DTA_TEXTURE},
                     {D3DTSS_COLORARG2, D3DTA_CURRENT},    {D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
                     {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},    {D3DTSS_ALPHAARG2, D3DTA_CURRENT},
@@ -134,6 +135,10 @@ HRESULT GlGraphicsDevice::Clear(uint32_t rectCount, const RECT*, uint32_t flags,
     context_->BindTarget();
     unsigned int mask = 0;
     if (flags & D3DCLEAR_TARGET) {
+        // A clear writes every channel, whatever the draws' colour-write state.
+        const int all = static_cast<int>(D3DCOLORWRITEENABLE_ALL);
+        if (applied_.colourWrite != all) gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        applied_.colourWrite = all;
         gl.ClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
                       (colour >> 24) / 255.0f);
         mask |= GL_COLOR_BUFFER_BIT;
@@ -170,6 +175,10 @@ HRESULT GlGraphicsDevice::Present() {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context_->TargetFramebuffer());
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const uint32_t w = context_->TargetWidth(), h = context_->TargetHeight();
+    // The copy to the window writes every channel, whatever the last draw's colour writes.
+    const int all = static_cast<int>(D3DCOLORWRITEENABLE_ALL);
+    if (applied_.colourWrite != all) gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    applied_.colourWrite = all;
     // A copy of the same size takes each pixel as it is; only a scaled one filters.
     const bool sameSize = w == windowWidth && h == windowHeight;
     gl.BlitFramebuffer(0, 0, static_cast<int>(w), static_cast<int>(h), 0, 0, static_cast<int>(windowWidth),
@@ -219,6 +228,14 @@ bool GlGraphicsDevice::PrepareDraw(uint32_t stride) {
     const int depthWrite = state(D3DRS_ZWRITEENABLE) ? 1 : 0;
     if (applied_.depthWrite != depthWrite) gl.DepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     applied_.depthWrite = depthWrite;
+    const int colourWrite = static_cast<int>(state(D3DRS_COLORWRITEENABLE) & D3DCOLORWRITEENABLE_ALL);
+    if (applied_.colourWrite != colourWrite) {
+        gl.ColorMask((colourWrite & D3DCOLORWRITEENABLE_RED) ? GL_TRUE : GL_FALSE,
+                     (colourWrite & D3DCOLORWRITEENABLE_GREEN) ? GL_TRUE : GL_FALSE,
+                     (colourWrite & D3DCOLORWRITEENABLE_BLUE) ? GL_TRUE : GL_FALSE,
+                     (colourWrite & D3DCOLORWRITEENABLE_ALPHA) ? GL_TRUE : GL_FALSE);
+        applied_.colourWrite = colourWrite;
+    }
     const unsigned int depthFunc = DepthFunction(state(D3DRS_ZFUNC));
     if (applied_.depthFunc != depthFunc) gl.DepthFunc(depthFunc);
     applied_.depthFunc = depthFunc;

@@ -55,9 +55,8 @@ private:
     void SetVertexPointers(const uint8_t* base, uint32_t stride);
 
     // The fixed GL state as last set, so that a draw sets only what changed; -1 unknown.
-    // Colour writes stay on throughout.
     struct AppliedState {
-        int depthTest = -1, depthWrite = -1, cull = -1, blend = -1;
+        int depthTest = -1, depthWrite = -1, cull = -1, blend = -1, colourWrite = -1;
         unsigned int depthFunc = 0, cullFace = 0, sourceBlend = 0, destBlend = 0;
     };
 

@@ -12,12 +12,12 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_
       texels_(static_cast<size_t>(width) * height, 0u), dirty_(true) {}
 
 GlTexture::GlTexture(std::shared_ptr<GlContext> context, const Picture& picture)
-    : GlTexture(std::move(context), picture.width, picture.height, Staged{}) {
+    : GlTexture(std::move(context), picture.width, picture.height, Staged{picture.opaque}) {
     UploadRows(picture, 0, picture.height);
 }
 
-GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged)
-    : context_(std::move(context)), width_(width), height_(height), lockable_(false) {
+GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged staged)
+    : context_(std::move(context)), width_(width), height_(height), lockable_(false), opaque_(staged.opaque) {
     context_->MakeCurrent();
     const GlApi& gl = context_->Api();
     gl.GenTextures(1, &name_);
@@ -42,7 +42,7 @@ GlTexture::~GlTexture() { context_->ForgetTexture(this, name_); }
 
 HRESULT GlTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
     if (level != 0 || !desc) return D3DERR_INVALIDCALL;
-    desc->Format = D3DFMT_A8R8G8B8;
+    desc->Format = opaque_ ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
     desc->Usage = 0;
     desc->Pool = D3DPOOL_MANAGED;
     desc->Size = width_ * height_ * 4;

@@ -22,8 +22,11 @@ public:
     // A texture holding `picture`, uploaded now. Main thread.
     GlTexture(std::shared_ptr<GlContext> context, const Picture& picture);
     // A texture of `width` x `height` texels whose storage is made now and whose texels
-    // come from UploadRows. It cannot be locked. Main thread.
-    struct Staged {};
+    // come from UploadRows. It cannot be locked. Main thread. `opaque`: the picture it
+    // is filled from has alpha 255 throughout.
+    struct Staged {
+        bool opaque = false;
+    };
     GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged);
     ~GlTexture() override;
 
@@ -43,6 +46,7 @@ private:
     std::shared_ptr<GlContext> context_;
     const uint32_t width_, height_;
     const bool lockable_;
+    const bool opaque_ = false;  // every texel has alpha 255
     unsigned int name_ = 0;
 
     std::mutex mutex_;  // guards the members below

@@ -7,7 +7,7 @@
 GlTextureUpload::GlTextureUpload(std::shared_ptr<GlContext> context, std::unique_ptr<GlDecodedPicture> picture)
     : picture_(std::move(picture)),
       texture_(std::make_unique<GlTexture>(std::move(context), picture_->Width(), picture_->Height(),
-                                           GlTexture::Staged{})) {}
+                                           GlTexture::Staged{picture_->Pixels().opaque})) {}
 
 GlTextureUpload::~GlTextureUpload() = default;
 

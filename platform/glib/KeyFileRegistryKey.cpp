@@ -1,6 +1,7 @@
 #include "platform/glib/KeyFileRegistryKey.h"
 
 #include <cerrno>
+#include <cstring>
 #include <glib.h>
 #include <memory>
 
@@ -50,6 +51,23 @@ bool ParseNumber(const char* text, uint32_t* value) {
 
 bool IsAccessError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// The key under which `name` stands in the group: the exact name when it is there, else
+// the first key in the file that equals it without regard to letter case; empty when
+// there is none.
+std::string StoredName(GKeyFile* keyFile, const std::string& name) {
+    if (g_key_file_has_key(keyFile, KeyFileRegistryKey::kGroup, name.c_str(), nullptr)) return name;
+    gchar** keys = g_key_file_get_keys(keyFile, KeyFileRegistryKey::kGroup, nullptr, nullptr);
+    if (!keys) return {};
+    GStringPtr folded(g_utf8_casefold(name.c_str(), -1));
+    std::string found;
+    for (gchar** key = keys; *key && found.empty(); ++key) {
+        GStringPtr candidate(g_utf8_casefold(*key, -1));
+        if (std::strcmp(candidate.get(), folded.get()) == 0) found = *key;
+    }
+    g_strfreev(keys);
+    return found;
+}
+
 }  // namespace
 
 KeyFileRegistryKey::KeyFileRegistryKey(std::string folder) : file_(std::move(folder)) {}
@@ -64,8 +82,10 @@ LSTATUS KeyFileRegistryKey::QueryValue(const std::string& name, uint32_t* value)
         case SettingsFile::Contents::Unparseable: return ERROR_FILE_NOT_FOUND;
         case SettingsFile::Contents::Unreadable: return ERROR_ACCESS_DENIED;
     }
+    const std::string stored = StoredName(keyFile.get(), name);
+    if (stored.empty()) return ERROR_FILE_NOT_FOUND;
     GError* error = nullptr;
-    GStringPtr text(g_key_file_get_string(keyFile.get(), kGroup, name.c_str(), &error));
+    GStringPtr text(g_key_file_get_string(keyFile.get(), kGroup, stored.c_str(), &error));
     // A value GKeyFile cannot unescape comes with an error and a text both.
     if (error) {
         const bool missing = g_error_matches(error, G_KEY_FILE_ERROR, G_KEY_FILE_ERROR_KEY_NOT_FOUND) ||
@@ -91,7 +111,10 @@ LSTATUS KeyFileRegistryKey::SetValue(const std::string& name, uint32_t value) {
             break;
         case SettingsFile::Contents::Unreadable: return ERROR_ACCESS_DENIED;
     }
-    g_key_file_set_value(keyFile.get(), kGroup, name.c_str(), std::to_string(value).c_str());
+    // A key spelt with other letter cases is the same value: it is changed in place.
+    const std::string stored = StoredName(keyFile.get(), name);
+    g_key_file_set_value(keyFile.get(), kGroup, stored.empty() ? name.c_str() : stored.c_str(),
+                         std::to_string(value).c_str());
     gsize length = 0;
     GStringPtr data(g_key_file_to_data(keyFile.get(), &length, nullptr));
     // A file the next reader would refuse is not written.

@@ -2,7 +2,10 @@
 // [settings] in <folder>/settings.ini, written as decimal numbers. Every call reads the
 // file afresh (another process may have changed it); a write takes the folder's lock,
 // re-reads the file, changes one key and replaces the file whole, so comments, other
-// groups and keys this program does not know stay as they are.
+// groups and keys this program does not know stay as they are. Names are matched without
+// regard to letter case: a read takes the exact name, else the first key of the group
+// that matches it; a write changes that key under its own spelling, or adds the name as
+// given when there is none.
 #pragma once
 
 #include <string>

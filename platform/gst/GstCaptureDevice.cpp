@@ -4,11 +4,14 @@
 
 #include "platform/gst/GstCaptureFilter.h"
 
-GstCaptureDevice::GstCaptureDevice(std::string friendlyName, GstDevice* device, GstCaps* caps, std::string v4l2Path)
+GstCaptureDevice::GstCaptureDevice(std::string friendlyName, GstDevice* device, GstCaps* caps, std::string v4l2Path,
+                                   std::string provider, std::string node)
     : friendlyName_(std::move(friendlyName)),
       device_(device ? GST_DEVICE(gst_object_ref(device)) : nullptr),
       caps_(caps),
-      v4l2Path_(std::move(v4l2Path)) {}
+      v4l2Path_(std::move(v4l2Path)),
+      provider_(std::move(provider)),
+      node_(std::move(node)) {}
 
 GstCaptureDevice::~GstCaptureDevice() {
     if (caps_) gst_caps_unref(caps_);

@@ -25,9 +25,10 @@ HRESULT GstCaptureFilter::QueryVideoProcAmp(std::unique_ptr<CameraControls>* con
     return S_OK;
 }
 
-void GstCaptureFilter::SetRequestedCaps(GstCaps* caps) {
+void GstCaptureFilter::SetRequestedCaps(GstCaps* caps, std::optional<CaptureConversion> conversion) {
     if (requestedCaps_) gst_caps_unref(requestedCaps_);
     requestedCaps_ = caps;
+    conversion_ = std::move(conversion);
 }
 
 GstElement* GstCaptureFilter::CreateSource() const {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/CaptureSystem.h"
+#include "platform/gst/CameraMode.h"
 #include "platform/gst/GstForward.h"
 
 class GstCaptureFilter final : public CaptureFilter, public std::enable_shared_from_this<GstCaptureFilter> {
@@ -27,8 +29,12 @@ public:
     const GstCaps* DeviceCaps() const { return deviceCaps_; }
     // The format asked for, owned by the filter; null until one is set.
     const GstCaps* RequestedCaps() const { return requestedCaps_; }
-    // Replaces the format asked for with `caps` (taken over).
-    void SetRequestedCaps(GstCaps* caps);
+    // Replaces the format asked for with `caps` (taken over). `conversion`: the camera
+    // mode asked for instead and how it becomes that format, when the camera cannot give
+    // it itself; none when it can.
+    void SetRequestedCaps(GstCaps* caps, std::optional<CaptureConversion> conversion = std::nullopt);
+    // The conversion set with the format asked for; null when there is none.
+    const CaptureConversion* Conversion() const { return conversion_ ? &*conversion_ : nullptr; }
     // A new source element for the device (floating reference); null on failure.
     GstElement* CreateSource() const;
     const std::string& V4l2Path() const { return v4l2Path_; }
@@ -37,5 +43,6 @@ private:
     GstDevice* device_ = nullptr;
     GstCaps* deviceCaps_ = nullptr;
     GstCaps* requestedCaps_ = nullptr;
+    std::optional<CaptureConversion> conversion_;
     std::string v4l2Path_;
 };

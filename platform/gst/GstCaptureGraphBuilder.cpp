@@ -21,7 +21,7 @@ HRESULT GstCaptureGraphBuilder::FindStreamConfig(CaptureFilter* filter, std::uni
     if (!filter || !config) return E_POINTER;
     std::shared_ptr<GstCaptureFilter> own = OwnFilter(filter);
     if (!own) return E_INVALIDARG;
-    *config = std::make_unique<GstStreamConfig>(std::move(own));
+    *config = std::make_unique<GstStreamConfig>(std::move(own), report_);
     return S_OK;
 }
 

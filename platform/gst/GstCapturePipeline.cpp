@@ -8,10 +8,16 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/gst/BoundedStop.h"
+#include "platform/gst/GstConversionChain.h"
 #include "platform/gst/GstMappedSample.h"
 #include "platform/gst/MediaTypeCaps.h"
 
 struct GstCapturePipeline::State {
+    ~State() {
+        if (streamCaps) gst_caps_unref(streamCaps);
+    }
+
     // Main thread only.
     GstElement* pipeline = nullptr;
     bool playing = false;
@@ -33,6 +39,7 @@ struct GstCapturePipeline::State {
     int connectedHeight = 0;
     bool streamFits = false;  // the latest frame's picture is the one the renderer took
     bool ended = false;
+    bool leftBehind = false;  // its pipeline did not stop in time; nothing is reported
     std::string lastError;
     // Set before any thread runs; called without the mutex held.
     std::function<void(const std::string&)> report;
@@ -105,7 +112,12 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
         if (details) text += std::string(" (") + details + ")";
         g_clear_error(&error);
         g_free(details);
-        if (s.report) s.report(text);
+        bool quiet = false;
+        {
+            std::lock_guard lock(s.mutex);
+            quiet = s.leftBehind;
+        }
+        if (s.report && !quiet) s.report(text);
         std::lock_guard lock(s.mutex);
         s.lastError = std::move(text);
         s.ended = true;
@@ -132,17 +144,46 @@ void CloseGate(State& s) {
     s.changed.wait(lock, [&s] { return s.inFlight == 0; });
 }
 
-// Sets the pipeline to NULL and lets it go; nothing streams afterwards.
-void Dismantle(State& s) {
-    CloseGate(s);
-    if (s.pipeline) {
-        gst_element_set_state(s.pipeline, GST_STATE_NULL);
+// Sets the pipeline to NULL, waiting at most kPipelineStopBound (the gate closed). True
+// when it got there. Otherwise the pipeline is left behind with the state its callbacks
+// use, the helper thread holding both, and `owner` goes on with a fresh state that keeps
+// the report, the latest error and the end of the stream.
+bool SetNull(std::shared_ptr<State>& owner) {
+    State& s = *owner;
+    if (!s.pipeline || SetStateNullWithin(s.pipeline, kPipelineStopBound, owner)) return true;
+    auto fresh = std::make_shared<State>();
+    fresh->report = s.report;
+    {
+        std::lock_guard lock(s.mutex);
+        s.leftBehind = true;
+        s.target = nullptr;
+        fresh->lastError = s.lastError;
+        fresh->ended = s.ended;
+    }
+    if (s.report)
+        s.report("the camera's pipeline did not stop within " + std::to_string(kPipelineStopBound.count()) +
+                 " ms; it is left behind");
+    gst_object_unref(s.pipeline);
+    s.pipeline = nullptr;
+    s.playing = false;
+    s.renderer.reset();
+    owner = std::move(fresh);
+    return false;
+}
+
+// Sets the pipeline to NULL and lets it go; nothing streams afterwards (into this
+// object's renderer).
+void Dismantle(std::shared_ptr<State>& owner) {
+    CloseGate(*owner);
+    if (owner->pipeline && SetNull(owner)) {
+        State& s = *owner;
         GstBus* bus = gst_element_get_bus(s.pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);
         gst_object_unref(s.pipeline);
         s.pipeline = nullptr;
     }
+    State& s = *owner;
     s.playing = false;
     s.renderer.reset();
     std::lock_guard lock(s.mutex);
@@ -158,10 +199,20 @@ GstElement* MakeCapsFilter(const GstCaps* caps) {
 
 // The chain after `source` in a new pipeline, with the bus handler and the sink's
 // callbacks in place; null when an element is missing or a link fails.
-GstElement* BuildPipeline(State& s, GstElement* source, const GstCaps* requested) {
-    GstCaps* bgr = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr);
+GstElement* BuildPipeline(State& s, GstElement* source, const GstCaps* requested,
+                          const CaptureConversion* conversion) {
     std::vector<GstElement*> chain{source};
-    if (requested) chain.push_back(MakeCapsFilter(requested));
+    if (conversion) {
+        const std::vector<GstElement*> steps = GstConversionChain::Make(*conversion);
+        if (steps.empty()) {
+            NoteError(s, "a GStreamer element of the camera's conversion (" + conversion->Steps() + ") is missing");
+            return nullptr;
+        }
+        chain.insert(chain.end(), steps.begin(), steps.end());
+    } else if (requested) {
+        chain.push_back(MakeCapsFilter(requested));
+    }
+    GstCaps* bgr = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr);
     chain.push_back(gst_element_factory_make("videoconvert", nullptr));
     GstElement* flip = gst_element_factory_make("videoflip", nullptr);
     chain.push_back(flip);
@@ -206,13 +257,13 @@ GstElement* BuildPipeline(State& s, GstElement* source, const GstCaps* requested
 }  // namespace
 
 GstCapturePipeline::GstCapturePipeline(std::function<void(const std::string&)> report)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_shared<State>()) {
     state_->report = std::move(report);
 }
 
 GstCapturePipeline::~GstCapturePipeline() { Release(); }
 
-HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested,
+HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested, const CaptureConversion* conversion,
                                     std::shared_ptr<VideoRendererFilter> renderer, std::chrono::milliseconds timeout) {
     State& s = *state_;
     // A full reference of our own, whatever happens below.
@@ -240,13 +291,13 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
         s.streamFits = false;
         gst_caps_replace(&s.streamCaps, nullptr);
     }
-    s.pipeline = BuildPipeline(s, source, requested);
+    s.pipeline = BuildPipeline(s, source, requested, conversion);
     if (!s.pipeline) return VFW_E_CANNOT_CONNECT;
 
     // A live source negotiates only once it plays: the first frame brings the caps.
     s.playing = true;
     if (gst_element_set_state(s.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        Dismantle(s);
+        Dismantle(state_);
         return VFW_E_CANNOT_CONNECT;
     }
     int width = 0;
@@ -268,7 +319,7 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
     }
     if (silent && s.report) s.report("the camera gave no frame in time");
     if (!negotiated) {
-        Dismantle(s);
+        Dismantle(state_);
         return VFW_E_CANNOT_CONNECT;
     }
 
@@ -280,7 +331,7 @@ HRESULT GstCapturePipeline::Connect(GstElement* source, const GstCaps* requested
         hr = VFW_E_TYPE_NOT_ACCEPTED;
     }
     if (FAILED(hr)) {
-        Dismantle(s);
+        Dismantle(state_);
         return hr;
     }
     s.renderer = std::move(renderer);
@@ -298,8 +349,7 @@ HRESULT GstCapturePipeline::Run() {
     if (!s.playing) {
         s.playing = true;
         if (gst_element_set_state(s.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(s.pipeline, GST_STATE_NULL);
-            s.playing = false;
+            if (SetNull(state_)) s.playing = false;
             return E_FAIL;
         }
     }
@@ -309,14 +359,13 @@ HRESULT GstCapturePipeline::Run() {
 }
 
 HRESULT GstCapturePipeline::Stop() {
-    State& s = *state_;
-    CloseGate(s);
-    if (s.pipeline && s.playing) gst_element_set_state(s.pipeline, GST_STATE_NULL);
-    s.playing = false;
+    CloseGate(*state_);
+    if (state_->pipeline && state_->playing) SetNull(state_);
+    state_->playing = false;
     return S_OK;
 }
 
-void GstCapturePipeline::Release() { Dismantle(*state_); }
+void GstCapturePipeline::Release() { Dismantle(state_); }
 
 std::string GstCapturePipeline::LastError() const {
     std::lock_guard lock(state_->mutex);

@@ -2,8 +2,6 @@
 
 #include <gst/gst.h>
 
-#include <cstring>
-
 #include "platform/gst/GstCaptureDevice.h"
 #include "platform/gst/GstCaptureGraphBuilder.h"
 #include "platform/gst/GstFilterGraph.h"
@@ -13,42 +11,71 @@
 
 namespace {
 
-// What a found device brings along, read while its provider still runs.
+// What a probed device brings along.
 struct FoundDevice {
-    GstDevice* device = nullptr;  // a reference of the list's
+    GstDevice* device = nullptr;  // a reference of our own
     std::string name;
-    std::string provider;
+    std::string provider;  // factory name of its provider
     std::string v4l2Path;
+    std::string serial;  // PipeWire's object.serial
 };
+
+std::string StringProperty(GstDevice* device, const char* key) {
+    GstStructure* properties = gst_device_get_properties(device);
+    if (!properties) return {};
+    std::string text;
+    if (const char* value = gst_structure_get_string(properties, key)) {
+        text = value;
+    } else if (gst_structure_has_field(properties, key)) {
+        GValue string = G_VALUE_INIT;
+        g_value_init(&string, G_TYPE_STRING);
+        if (g_value_transform(gst_structure_get_value(properties, key), &string) && g_value_get_string(&string))
+            text = g_value_get_string(&string);
+        g_value_unset(&string);
+    }
+    gst_structure_free(properties);
+    return text;
+}
 
 // The V4L2 node of a device: V4L2's and PipeWire's providers name it in their
 // properties ("api.v4l2.path", "device.path", or "object.path" as "v4l2:/dev/videoN").
 std::string V4l2PathOf(GstDevice* device) {
-    GstStructure* properties = gst_device_get_properties(device);
-    if (!properties) return {};
-    std::string path;
     for (const char* key : {"api.v4l2.path", "device.path", "object.path"}) {
-        const char* value = gst_structure_get_string(properties, key);
-        if (!value) continue;
-        if (std::strncmp(value, "v4l2:", 5) == 0) value += 5;
-        if (std::strncmp(value, "/dev/", 5) == 0) {
-            path = value;
-            break;
-        }
+        std::string value = StringProperty(device, key);
+        if (value.rfind("v4l2:", 0) == 0) value.erase(0, 5);
+        if (value.rfind("/dev/", 0) == 0) return value;
     }
-    gst_structure_free(properties);
-    return path;
+    return {};
 }
 
-std::string ProviderOf(GstDevice* device) {
-    std::string name;
-    GstObject* parent = gst_object_get_parent(GST_OBJECT(device));
-    if (parent && GST_IS_DEVICE_PROVIDER(parent)) {
-        GstDeviceProviderFactory* factory = gst_device_provider_get_factory(GST_DEVICE_PROVIDER(parent));
-        if (factory) name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+// The devices of `classes` that each provider of such devices probes, providers by rank.
+// No provider is started: a started PipeWire provider (0.3.65) frees twice when stopped,
+// while an unstarted one connects, lists and disconnects within the call. Probing the
+// providers one by one also tells which found each device, as probed devices have no
+// parent.
+std::vector<FoundDevice> ProbeProviders(const std::string& classes) {
+    std::vector<FoundDevice> found;
+    GList* factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
+    for (GList* item = factories; item; item = item->next) {
+        GstDeviceProviderFactory* factory = GST_DEVICE_PROVIDER_FACTORY(item->data);
+        if (!gst_device_provider_factory_has_classes(factory, classes.c_str())) continue;
+        const std::string providerName = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+        GstDeviceProvider* provider = gst_device_provider_factory_get_by_name(providerName.c_str());
+        if (!provider) continue;
+        GList* devices = gst_device_provider_get_devices(provider);
+        for (GList* d = devices; d; d = d->next) {
+            GstDevice* device = GST_DEVICE(d->data);
+            if (!gst_device_has_classes(device, classes.c_str())) continue;
+            gchar* name = gst_device_get_display_name(device);
+            found.push_back({GST_DEVICE(gst_object_ref(device)), name ? name : "", providerName, V4l2PathOf(device),
+                             StringProperty(device, "object.serial")});
+            g_free(name);
+        }
+        g_list_free_full(devices, gst_object_unref);
+        gst_object_unref(provider);
     }
-    if (parent) gst_object_unref(parent);
-    return name;
+    gst_plugin_feature_list_free(factories);
+    return found;
 }
 
 }  // namespace
@@ -66,7 +93,7 @@ HRESULT GstCaptureSystem::CreateFilterGraph(std::unique_ptr<FilterGraph>* graph)
 HRESULT GstCaptureSystem::CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>* builder) {
     if (!builder) return E_POINTER;
     if (!initialized_) return E_FAIL;
-    *builder = std::make_unique<GstCaptureGraphBuilder>();
+    *builder = std::make_unique<GstCaptureGraphBuilder>(options_.report);
     return S_OK;
 }
 
@@ -75,39 +102,21 @@ HRESULT GstCaptureSystem::EnumerateVideoInputDevices(std::vector<std::unique_ptr
     if (!initialized_) return E_FAIL;
     devices->clear();
     if (options_.virtualCamera) {
-        devices->push_back(std::make_unique<GstCaptureDevice>(kVirtualCameraName, nullptr, VirtualCameraCaps(), ""));
+        devices->push_back(
+            std::make_unique<GstCaptureDevice>(kVirtualCameraName, nullptr, VirtualCameraCaps(), "", "virtual"));
         return S_OK;
     }
 
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, options_.deviceClasses.c_str(), nullptr);
-    // Hidden providers are shown, so that a provider hiding V4L2's (PipeWire's may)
-    // cannot take the V4L2 nodes away; DevicesToOffer drops the duplicates instead.
-    gst_device_monitor_set_show_all_devices(monitor, TRUE);
-    // A started provider parents its devices, which tells which provider found each.
-    std::vector<FoundDevice> found;
-    if (gst_device_monitor_start(monitor)) {
-        GList* list = gst_device_monitor_get_devices(monitor);
-        for (GList* item = list; item; item = item->next) {
-            GstDevice* device = GST_DEVICE(item->data);
-            gchar* name = gst_device_get_display_name(device);
-            found.push_back({device, name ? name : "", ProviderOf(device), V4l2PathOf(device)});
-            g_free(name);
-        }
-        g_list_free(list);
-        gst_device_monitor_stop(monitor);
+    const std::vector<FoundDevice> found = ProbeProviders(options_.deviceClasses);
+    std::vector<ProbedDevice> probed;
+    for (const FoundDevice& d : found) probed.push_back({d.provider, d.v4l2Path});
+    for (size_t i : DevicesToOffer(probed)) {
+        const FoundDevice& d = found[i];
+        const std::string provider = ProviderLabel(d.provider);
+        const std::string node = d.provider == kPipeWireProviderName ? d.serial : d.v4l2Path;
+        devices->push_back(std::make_unique<GstCaptureDevice>(d.name, d.device, gst_device_get_caps(d.device),
+                                                              d.v4l2Path, provider, node));
     }
-    gst_object_unref(monitor);
-
-    std::vector<std::string> providers;
-    for (const FoundDevice& d : found) providers.push_back(d.provider);
-    const std::vector<bool> offer = DevicesToOffer(providers);
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (offer[i])
-            devices->push_back(std::make_unique<GstCaptureDevice>(found[i].name, found[i].device,
-                                                                  gst_device_get_caps(found[i].device),
-                                                                  found[i].v4l2Path));
-        gst_object_unref(found[i].device);
-    }
+    for (const FoundDevice& d : found) gst_object_unref(d.device);
     return devices->empty() ? S_FALSE : S_OK;
 }

@@ -1,6 +1,7 @@
-// The capture system on GStreamer: video sources from a device monitor (GStreamer's V4L2
-// provider preferred over PipeWire's), or the virtual camera alone; graphs that convert
-// a camera's frames to 24-bit RGB, rows bottom-up, for the renderer. Main thread only.
+// The capture system on GStreamer: video sources probed from each device provider
+// (a camera that GStreamer's V4L2 provider and PipeWire's both find is kept as the V4L2
+// one), or the virtual camera alone; graphs that convert a camera's frames to 24-bit
+// RGB, rows bottom-up, for the renderer. Main thread only.
 // GStreamer is initialised on construction; when it cannot be, every call fails.
 #pragma once
 
@@ -23,10 +24,11 @@ public:
 
     // A new GstFilterGraph.
     HRESULT CreateFilterGraph(std::unique_ptr<FilterGraph>* graph) override;
-    // The sources of the options' device classes, each named by its display name, in the
-    // monitor's order (providers by rank, each provider's devices in its order); with
-    // the virtual camera option, that camera alone. S_FALSE with none; E_FAIL without
-    // GStreamer.
+    // The sources of the options' device classes (GstCaptureDevice each), named by their
+    // display names: the V4L2 provider's first, then the other providers' by rank, each
+    // provider's devices in its order, without PipeWire's copies of V4L2 cameras (see
+    // DevicesToOffer). No provider is started. With the virtual camera option, that
+    // camera alone. S_FALSE with none; E_FAIL without GStreamer.
     HRESULT EnumerateVideoInputDevices(std::vector<std::unique_ptr<CaptureDevice>>* devices) override;
     HRESULT CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>* builder) override;
 

@@ -30,7 +30,8 @@ HRESULT GstFilterGraph::Connect(Pin* output, Pin* input) {
     auto* rendererPin = dynamic_cast<RendererInputPin*>(input);
     if (!capture || !capture->Filter() || !rendererPin || !rendererPin->Renderer()) return E_INVALIDARG;
     const GstCaptureFilter& filter = *capture->Filter();
-    return pipeline_->Connect(filter.CreateSource(), filter.RequestedCaps(), rendererPin->Renderer(), connectTimeout_);
+    return pipeline_->Connect(filter.CreateSource(), filter.RequestedCaps(), filter.Conversion(), rendererPin->Renderer(),
+                              connectTimeout_);
 }
 
 HRESULT GstFilterGraph::QueryMediaControl(std::unique_ptr<MediaControl>* control) {

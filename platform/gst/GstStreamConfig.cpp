@@ -2,16 +2,13 @@
 
 #include <gst/gst.h>
 
+#include "platform/gst/CameraModes.h"
 #include "platform/gst/GstCaptureFilter.h"
 #include "platform/gst/MediaTypeCaps.h"
 
-namespace {
-
-bool ReportsCaps(const GstCaps* caps) { return caps && !gst_caps_is_any(caps) && !gst_caps_is_empty(caps); }
-
-}  // namespace
-
-GstStreamConfig::GstStreamConfig(std::shared_ptr<GstCaptureFilter> filter) : filter_(std::move(filter)) {}
+GstStreamConfig::GstStreamConfig(std::shared_ptr<GstCaptureFilter> filter,
+                                 std::function<void(const std::string&)> report)
+    : filter_(std::move(filter)), report_(std::move(report)) {}
 
 HRESULT GstStreamConfig::GetFormat(MediaType* type) {
     if (!type) return E_POINTER;
@@ -27,11 +24,18 @@ HRESULT GstStreamConfig::GetFormat(MediaType* type) {
 HRESULT GstStreamConfig::SetFormat(const MediaType& type) {
     GstCaps* request = MediaTypeCaps::RequestCaps(type);
     if (!request) return E_FAIL;
-    const GstCaps* offered = filter_->DeviceCaps();
-    if (ReportsCaps(offered) && !gst_caps_can_intersect(request, offered)) {
+    CapturePlan plan = PlanCapture(filter_->DeviceCaps(), type);
+    if (!plan.conversion) {
+        if (report_) report_("not usable: " + plan.reason);
         gst_caps_unref(request);
         return E_FAIL;
     }
-    filter_->SetRequestedCaps(request);
+    if (plan.conversion->exact) {
+        filter_->SetRequestedCaps(request);
+        return S_OK;
+    }
+    // The camera cannot give the request itself: one of its modes, converted.
+    if (report_) report_("mode: " + plan.conversion->Describe());
+    filter_->SetRequestedCaps(request, std::move(plan.conversion));
     return S_OK;
 }

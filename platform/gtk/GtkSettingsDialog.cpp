@@ -1,5 +1,6 @@
 #include "platform/gtk/GtkSettingsDialog.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libintl.h>
 
@@ -16,6 +17,7 @@ struct GtkDialogRun {
     int32_t result = IDCANCEL;
     bool ended = false;
     bool updating = false;  // the view itself is switching radio buttons
+    guint cancelSource = 0; // the watch of the request to end, while it is attached
 };
 
 namespace {
@@ -156,6 +158,13 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     return TRUE;  // the logic decides whether the dialog ends
 }
 
+gboolean OnEndRequest(gint, GIOCondition, gpointer data) {
+    auto* run = static_cast<GtkDialogRun*>(data);
+    run->cancelSource = 0;
+    run->events->OnCancel();
+    return G_SOURCE_REMOVE;
+}
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     if (event->keyval != GDK_KEY_Escape) return FALSE;
     static_cast<GtkDialogRun*>(data)->events->OnCancel();
@@ -193,6 +202,8 @@ int32_t GtkSettingsDialog::RunModal(SettingsDialogEvents& events) {
     // taken for the user's doing.
     const BOOL focusFirst = events.OnInitDialog();
     ConnectHandlers();
+    if (cancelDescriptor_ >= 0)
+        run_->cancelSource = g_unix_fd_add(cancelDescriptor_, G_IO_IN, OnEndRequest, run_.get());
 
     if (!run_->ended) {
         gtk_widget_show_all(widgets_->window);
@@ -212,6 +223,7 @@ int32_t GtkSettingsDialog::RunModal(SettingsDialogEvents& events) {
     }
 
     const int32_t result = run_->result;
+    if (run_->cancelSource) g_source_remove(run_->cancelSource);
     g_signal_handlers_disconnect_by_data(widgets_->window, run_.get());
     for (const auto& [id, control] : widgets_->controls) g_signal_handlers_disconnect_by_data(control, run_.get());
     gtk_widget_destroy(widgets_->window);
@@ -281,7 +293,10 @@ void GtkSettingsDialog::Build() {
             continue;
         }
         g_object_set_data(G_OBJECT(widget), kControlIdKey, GINT_TO_POINTER(item.id));
-        Place(w->fixed, widget, item.rect, scale);
+        DialogRect rect = item.rect;
+        bool centred = item.centred;
+        if (item.placementKey) ParsePlacement(Translate(item.placementKey), rect, centred);
+        Place(w->fixed, widget, rect, scale);
         w->controls[item.id] = widget;
         w->tabOrder.push_back(widget);
         if (item.kind == DialogItemKind::DefaultButton) {

@@ -37,6 +37,9 @@ public:
     // again included), OK or Enter, and Cancel, Escape or the close box. The window is
     // gone when it returns.
     int32_t RunModal(SettingsDialogEvents& events);
+    // While RunModal runs, `descriptor` becoming readable (a request to end the program)
+    // counts as Cancel. -1: nothing is watched. The descriptor stays the caller's.
+    void CancelWhenReadable(int descriptor) { cancelDescriptor_ = descriptor; }
 
     void CheckRadioButton(int32_t first, int32_t last, int32_t id) override;
     void SetSliderRange(int32_t id, int32_t minimum, int32_t maximum) override;
@@ -51,6 +54,7 @@ private:
     void ConnectHandlers();
 
     std::string iconPath_;
+    int cancelDescriptor_ = -1;
     std::unique_ptr<GtkDialogWidgets> widgets_;
     std::unique_ptr<GtkDialogRun> run_;  // while RunModal runs
 };

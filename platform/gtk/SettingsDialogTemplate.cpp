@@ -15,6 +15,12 @@ DialogItem Control(DialogItemKind kind, int32_t id, const char* text, DialogRect
     return item;
 }
 
+// The item with a catalogue key that may give it another place in a language.
+DialogItem Placed(DialogItem item, const char* placementKey) {
+    item.placementKey = placementKey;
+    return item;
+}
+
 DialogItem Static(DialogItemKind kind, const char* text, DialogRect rect) {
     return Control(kind, 0, text, rect);
 }
@@ -30,9 +36,9 @@ DialogTemplate Build() {
         Control(K::Button, IDCANCEL, "Cancel", {285, 217, 70, 20}),
         Control(K::RadioButton, IDC_MUSIC_OFF, "Off", {80, 84, 27, 10}),
         Control(K::RadioButton, IDC_MUSIC_ON, "On", {33, 84, 27, 10}),
-        Control(K::RadioButton, IDC_WB_AUTO, "Auto", {33, 126, 41, 10}),
-        Control(K::RadioButton, IDC_WB_INDOOR, "Indoor", {33, 144, 42, 10}),
-        Control(K::RadioButton, IDC_WB_OUTDOOR, "Outdoor", {80, 143, 47, 10}),
+        Placed(Control(K::RadioButton, IDC_WB_AUTO, "Auto", {33, 126, 41, 10}), "auto-placement"),
+        Placed(Control(K::RadioButton, IDC_WB_INDOOR, "Indoor", {33, 144, 42, 10}), "indoor-placement"),
+        Placed(Control(K::RadioButton, IDC_WB_OUTDOOR, "Outdoor", {80, 143, 47, 10}), "outdoor-placement"),
         Control(K::RadioButton, IDC_WB_HOLD, "Hold", {80, 125, 41, 10}),
         Control(K::RadioButton, IDC_BACKLIGHT_ON, "On", {33, 177, 27, 10}),
         Control(K::RadioButton, IDC_BACKLIGHT_OFF, "Off", {80, 177, 27, 10}),

@@ -23,8 +23,8 @@ struct DialogItem {
     const char* text = "";     // English; empty for sliders
     DialogRect rect;
     bool centred = false;      // texts: centred rather than left-aligned
-    // Texts only: a catalogue key whose translation may give the text another place
-    // and alignment (see ParsePlacement); null when the text has no such key.
+    // A catalogue key whose translation may give the item another place and size (and a
+    // text another alignment; see ParsePlacement); null when the item has no such key.
     const char* placementKey = nullptr;
 };
 

@@ -10,6 +10,8 @@ struct Picture {
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint32_t> pixels;  // width * height
+    // Every pixel has alpha 255 (set by DecodePicture).
+    bool opaque = false;
 
     uint32_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };

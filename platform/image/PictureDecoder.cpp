@@ -21,6 +21,8 @@ bool DecodePicture(const uint8_t* data, size_t size, uint32_t maxSide, Picture* 
         return false;
     }
     ShrinkToFit(picture, maxSide);
+    picture->opaque = std::all_of(picture->pixels.begin(), picture->pixels.end(),
+                                  [](uint32_t p) { return (p >> 24) == 0xFFu; });
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/posix/EndSignals.h"
+
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
@@ -42,6 +44,13 @@ SdlSignalWatcher::SdlSignalWatcher(uint32_t eventType) : eventType_(eventType) {
     action.sa_flags = SA_RESTART;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
     active_ = true;
+    // A request that came while the program started is delivered now.
+    if (const int early = EndSignals::Take()) {
+        SDL_Event event{};
+        event.type = eventType_;
+        event.user.code = early;
+        SDL_PushEvent(&event);
+    }
 }
 
 SdlSignalWatcher::~SdlSignalWatcher() {

@@ -1,7 +1,8 @@
 // Turns SIGTERM, SIGHUP and SIGINT into SDL events, so that a request to end reaches the
 // event loop like any other event. The signal handler only writes the signal number into
 // a pipe; a thread of the watcher reads it and pushes an SDL event, which wakes a loop
-// waiting for events. One watcher at a time per process.
+// waiting for events. One watcher at a time per process. A request caught before the
+// watcher (EndSignals) is pushed as soon as the watcher is in place.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "platform/sdl/SdlEventTranslation.h"
 #include "platform/sdl/SdlNativeWindow.h"
 #include "platform/sdl/SdlSignalWatcher.h"
+#include "platform/x11/ForeignWindowErrors.h"
 #include "platform/x11/X11HackWindow.h"
 #include "platform/x11/X11LauncherWindow.h"
 
@@ -25,6 +26,12 @@ bool HackHears(const Message& message) {
            message.message == SdlWindowSystem::kResizeMessage;
 }
 
+// What one of several copies on their monitors does not hear: the focus going to another
+// copy's window.
+bool FocusLoss(const Message& message) {
+    return (message.message == WM_ACTIVATE && message.wParam == WA_INACTIVE) || message.message == WM_KILLFOCUS;
+}
+
 }  // namespace
 
 SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_t windowHeight)
@@ -37,6 +44,10 @@ SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Losing the focus closes the saver; the window is not minimised on the way.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // An X error never ends the process through Xlib's default handler (which exits):
+    // installed first, it is the handler SDL's X11 driver passes errors on to and puts
+    // back when it ends.
+    ForeignWindowErrors::Install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         initError_ = SDL_GetError();
         return;
@@ -70,11 +81,19 @@ SdlWindowSystem::~SdlWindowSystem() {
 
 void SdlWindowSystem::UseForeignWindow(unsigned long xid) {
     foreignWindow_ = xid;
+    // The owner may destroy the window while we draw: an error about it is the screen
+    // taken away, never the end of the process.
+    ForeignWindowErrors::Watch(xid);
     // Measured on a connection of its own until SDL's window exists.
     if (ready_ && !X11HackWindow::Size(XDisplay(), xid, &foreignWidth_, &foreignHeight_)) {
         foreignWidth_ = 0;
         foreignHeight_ = 0;
     }
+}
+
+bool SdlWindowSystem::UseMonitor(int32_t index) {
+    monitor_ = ready_ ? SdlMonitors::Place(index) : std::nullopt;
+    return monitor_.has_value();
 }
 
 void* SdlWindowSystem::XDisplay() const {
@@ -96,6 +115,11 @@ void SdlWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
     if (windowWidth_ > 0 && windowHeight_ > 0) {
         width = windowWidth_;
         height = windowHeight_;
+        return;
+    }
+    if (monitor_) {
+        width = monitor_->width;
+        height = monitor_->height;
         return;
     }
     SDL_DisplayMode mode{};
@@ -122,10 +146,20 @@ HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t wi
         nextSizePoll_ = clock_.NowMilliseconds() + kSizePollPeriod;
         return window_.get();
     }
-    const bool fullScreen = !(windowWidth_ > 0 && windowHeight_ > 0);
+    bool fullScreen = !(windowWidth_ > 0 && windowHeight_ > 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    int x = 0, y = 0;
+    if (fullScreen && monitor_ && monitor_->fullScreen) {
+        x = y = static_cast<int>(SDL_WINDOWPOS_UNDEFINED_DISPLAY(monitor_->display));
+    } else if (fullScreen && monitor_) {
+        // A monitor SDL does not know as a display: a borderless window over it.
+        x = monitor_->x;
+        y = monitor_->y;
+        fullScreen = false;
+        flags |= SDL_WINDOW_BORDERLESS;
+    }
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), 0, 0, width, height, flags);
+    SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (!sdlWindow) return nullptr;
     window_ = std::make_unique<NativeWindow>();
     window_->window = sdlWindow;
@@ -168,7 +202,9 @@ void SdlWindowSystem::SetTopMost(HWND window, int32_t x, int32_t y, int32_t widt
     SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
     // A full-screen window already covers the display; a trying-out window is placed.
     if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
-        SDL_SetWindowPosition(w, x, y);
+        // A window over one monitor: placed relative to that monitor.
+        const bool overMonitor = monitor_ && !(windowWidth_ > 0 && windowHeight_ > 0);
+        SDL_SetWindowPosition(w, overMonitor ? monitor_->x + x : x, overMonitor ? monitor_->y + y : y);
         if (width > 0 && height > 0) SDL_SetWindowSize(w, width, height);
     }
     SDL_ShowWindow(w);
@@ -207,19 +243,66 @@ void SdlWindowSystem::Translate(const void* event, std::vector<Message>& out) {
     target.suspendEvent = suspendEvent_;
     const size_t before = out.size();
     TranslateSdlEvent(*static_cast<const SDL_Event*>(event), target, out);
+    if (monitor_ && foreignWindow_ == 0)
+        out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), FocusLoss), out.end());
+    if (foreignWindow_ == 0 && windowWidth_ > 0 && windowHeight_ > 0) FollowNormalWindowSize(out, before);
     if (foreignWindow_ != 0)
         out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
                                  [](const Message& m) { return !HackHears(m); }),
                   out.end());
 }
 
+void SdlWindowSystem::FollowNormalWindowSize(std::vector<Message>& out, size_t from) {
+    for (size_t i = from; i < out.size();) {
+        Message& m = out[i];
+        if (m.message != WM_WINDOWPOSCHANGING) {
+            ++i;
+            continue;
+        }
+        const int32_t width = m.windowPos.cx;
+        const int32_t height = m.windowPos.cy;
+        if (width <= 0 || height <= 0 || (width == windowWidth_ && height == windowHeight_)) {
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        // The window manager's size is the screen from now on.
+        windowWidth_ = width;
+        windowHeight_ = height;
+        Message resize;
+        resize.hwnd = m.hwnd;
+        resize.message = kResizeMessage;
+        resize.wParam = static_cast<WPARAM>(width);
+        resize.lParam = static_cast<LPARAM>(height);
+        m = resize;
+        ++i;
+    }
+}
+
+void SdlWindowSystem::PostForeignWindowLost(std::vector<Message>& out) {
+    if (foreignLost_ || !window_) return;
+    foreignLost_ = true;
+    // The screen was taken away: the saver window ends as on a display change.
+    Message m;
+    m.hwnd = window_.get();
+    m.message = WM_DISPLAYCHANGE;
+    out.push_back(m);
+}
+
 void SdlWindowSystem::PollForeignSize(std::vector<Message>& out) {
     if (foreignWindow_ == 0 || !window_) return;
+    if (ForeignWindowErrors::Lost()) {
+        PostForeignWindowLost(out);
+        return;
+    }
     const uint64_t now = clock_.NowMilliseconds();
     if (now < nextSizePoll_) return;
     nextSizePoll_ = now + kSizePollPeriod;
     int width = 0, height = 0;
-    if (!X11HackWindow::Size(XDisplay(), foreignWindow_, &width, &height) || width <= 0 || height <= 0) return;
+    if (!X11HackWindow::Size(XDisplay(), foreignWindow_, &width, &height)) {
+        PostForeignWindowLost(out);
+        return;
+    }
+    if (width <= 0 || height <= 0) return;
     if (width == foreignWidth_ && height == foreignHeight_) return;
     foreignWidth_ = width;
     foreignHeight_ = height;

@@ -4,17 +4,27 @@
 //
 // As an xscreensaver hack it draws into the daemon's window instead (UseForeignWindow):
 // no input, no pointer changes, never top-most or full screen; the window's size is
-// polled and a change reaches the saver window as kResizeMessage.
+// polled and a change reaches the saver window as kResizeMessage. When the daemon's
+// window is gone (the size cannot be read, or an X error names it) the saver window hears
+// WM_DISPLAYCHANGE once: the screen was taken away, and the saver ends through its one
+// shut-down. No X error ends the process (see ForeignWindowErrors).
+//
+// A normal (trying-out) window that the window manager resizes or tiles is not taken
+// away: its new size becomes the screen size and reaches the saver window as
+// kResizeMessage too, so the show is laid out again. The full-screen window keeps the
+// saver's rules (a foreign size ends it).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/WindowSystem.h"
+#include "platform/sdl/SdlMonitors.h"
 
 class SdlSignalWatcher;
 
@@ -38,6 +48,11 @@ public:
     // Hack mode: CreateSaverWindow draws into the X window `xid`, which the daemon owns,
     // and the screen size is that window's size. Call before CreateSaverWindow.
     void UseForeignWindow(unsigned long xid);
+    // One of several copies covering a monitor each: the saver window covers monitor
+    // `index` (0-based; see SdlMonitors) and the screen size is that monitor's. The focus
+    // moving between the copies' windows does not end any of them (only one can hold it).
+    // False when there is no such monitor. Call before CreateSaverWindow.
+    bool UseMonitor(int32_t index);
     // Called with the new size in pixels (main thread) when kResizeMessage is processed.
     void SetResizeHandler(std::function<void(int32_t, int32_t)> handler) { resizeHandler_ = std::move(handler); }
 
@@ -64,6 +79,10 @@ private:
     void Translate(const void* event, std::vector<Message>& out);
     // Measures the daemon's window when the poll period is over; a new size is posted.
     void PollForeignSize(std::vector<Message>& out);
+    void PostForeignWindowLost(std::vector<Message>& out);
+    // A normal window: each proposed new size among out[from..] becomes the resize
+    // message (and the screen size); the same size again is dropped.
+    void FollowNormalWindowSize(std::vector<Message>& out, size_t from);
     void* XDisplay() const;
 
     const Clock& clock_;
@@ -81,5 +100,7 @@ private:
     int32_t foreignWidth_ = 0;
     int32_t foreignHeight_ = 0;
     uint64_t nextSizePoll_ = 0;
+    bool foreignLost_ = false;
     std::function<void(int32_t, int32_t)> resizeHandler_;
+    std::optional<SdlMonitorPlace> monitor_;
 };

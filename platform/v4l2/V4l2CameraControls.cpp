@@ -2,18 +2,28 @@
 
 #include <linux/videodev2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/CaptureTypes.h"
 
+using PropertyControls = V4l2CameraControls::PropertyControls;
+
 namespace {
 
-// The control holding a property's value and the one switching its automatic mode (0:
-// none).
-struct PropertyControls {
-    uint32_t value = 0;
-    uint32_t autoSwitch = 0;
-};
+// The settings dialog's numbers: slider positions, white-balance modes,
+// backlight choices.
+constexpr int32_t kSliderNormal = 32;
+constexpr int32_t kSliderMax = 63;
+constexpr int32_t kWhiteBalanceAuto = 0;
+constexpr int32_t kWhiteBalanceIndoor = 1;
+constexpr int32_t kWhiteBalanceOutdoor = 2;
+constexpr int32_t kWhiteBalanceHold = 3;
+constexpr int32_t kIndoorKelvin = 3200;   // incandescent light
+constexpr int32_t kOutdoorKelvin = 5600;  // daylight
+constexpr int32_t kBacklightOn = 0;
+constexpr int32_t kBacklightOff = 1;
 
 std::optional<PropertyControls> ControlsOf(VideoProcAmpProperty property) {
     switch (property) {
@@ -74,6 +84,31 @@ bool TakesExactly(const v4l2_queryctrl& query, int32_t value) {
     return step <= 1 || (static_cast<int64_t>(value) - query.minimum) % step == 0;
 }
 
+// The value of the control's range nearest `wanted`, on its step grid.
+int32_t NearestOnGrid(const v4l2_queryctrl& query, double wanted) {
+    const double lo = query.minimum;
+    const double hi = query.maximum;
+    const double step = query.step > 1 ? query.step : 1;
+    const double clamped = std::clamp(wanted, lo, hi);
+    double v = lo + std::round((clamped - lo) / step) * step;
+    if (v > hi) v -= step;
+    return static_cast<int32_t>(v);
+}
+
+// A slider position of the settings dialog on the control's range: 0 the
+// minimum, 32 the default, 63 the maximum, linear in between; positions outside
+// 0..63 count as the nearest end.
+int32_t SliderValue(const v4l2_queryctrl& query, int32_t position) {
+    const double p = std::clamp(position, 0, kSliderMax);
+    const double lo = query.minimum;
+    const double hi = query.maximum;
+    const double normal = std::clamp(static_cast<double>(query.default_value), lo, hi);
+    const double wanted = p <= kSliderNormal
+                              ? lo + (normal - lo) * p / kSliderNormal
+                              : normal + (hi - normal) * (p - kSliderNormal) / (kSliderMax - kSliderNormal);
+    return NearestOnGrid(query, wanted);
+}
+
 }  // namespace
 
 V4l2CameraControls::V4l2CameraControls(std::unique_ptr<V4l2Device> device, std::string devicePath)
@@ -94,9 +129,14 @@ HRESULT V4l2CameraControls::Get(VideoProcAmpProperty property, int32_t* value, i
     if (!ids || !EnsureOpen()) return E_FAIL;
 
     int32_t current = 0;
-    if (!Query(*device_, ids->value) || !Read(*device_, ids->value, current)) return E_FAIL;
+    const bool hasValue = Query(*device_, ids->value).has_value();
+    const bool hasSwitch = ids->autoSwitch != 0 && Query(*device_, ids->autoSwitch).has_value();
+    // A camera with the automatic switch but no value control reports the switch
+    // alone.
+    if (!hasValue && !hasSwitch) return E_FAIL;
+    if (hasValue && !Read(*device_, ids->value, current)) return E_FAIL;
     int32_t mode = VideoProcAmp_Flags_Manual;
-    if (ids->autoSwitch != 0 && Query(*device_, ids->autoSwitch)) {
+    if (hasSwitch) {
         int32_t automatic = 0;
         // A switch that is there but cannot be read leaves the mode unknown: restoring a
         // guessed mode would change the camera.
@@ -104,29 +144,79 @@ HRESULT V4l2CameraControls::Get(VideoProcAmpProperty property, int32_t* value, i
         if (automatic != 0) mode = VideoProcAmp_Flags_Auto;
     }
     *value = current;
-    *flags = mode;
+    *flags = mode | kCameraOwnValue;
     return S_OK;
 }
 
 HRESULT V4l2CameraControls::Set(VideoProcAmpProperty property, int32_t value, int32_t flags) {
     const std::optional<PropertyControls> ids = ControlsOf(property);
     if (!ids || !EnsureOpen()) return E_FAIL;
-
     const std::optional<v4l2_queryctrl> query = Query(*device_, ids->value);
-    if (!query) return E_FAIL;
-    const bool hasSwitch = ids->autoSwitch != 0 && Query(*device_, ids->autoSwitch).has_value();
-    const bool valueTaken = TakesExactly(*query, value);
+    const std::optional<v4l2_queryctrl> autoSwitch =
+        ids->autoSwitch != 0 ? Query(*device_, ids->autoSwitch) : std::nullopt;
+    if (!query && !autoSwitch) return E_FAIL;
 
+    if (flags & kCameraOwnValue) return SetOwn(*ids, query ? &*query : nullptr, autoSwitch.has_value(), value, flags);
+
+    // The settings dialog's numbers, with the meaning this driver gives them.
+    switch (property) {
+        case VideoProcAmp_WhiteBalance: {
+            switch (value) {
+                case kWhiteBalanceAuto: return autoSwitch && Write(*device_, ids->autoSwitch, 1) ? S_OK : E_FAIL;
+                case kWhiteBalanceIndoor:
+                case kWhiteBalanceOutdoor: {
+                    if (!query) return E_FAIL;
+                    const int32_t kelvin = value == kWhiteBalanceIndoor ? kIndoorKelvin : kOutdoorKelvin;
+                    return WriteManual(*ids, *query, autoSwitch.has_value(), NearestOnGrid(*query, kelvin));
+                }
+                case kWhiteBalanceHold:
+                    if (autoSwitch) return Write(*device_, ids->autoSwitch, 0) ? S_OK : E_FAIL;
+                    return query ? S_OK : E_FAIL;  // no automatic mode: the value always holds
+                default: return E_FAIL;
+            }
+        }
+        case VideoProcAmp_BacklightCompensation: {
+            if (!query) return E_FAIL;
+            int32_t wanted = 0;
+            if (value == kBacklightOn)
+                wanted = query->default_value != 0 ? query->default_value : 1;
+            else if (value != kBacklightOff)
+                return E_FAIL;
+            if (!TakesExactly(*query, wanted)) return E_FAIL;
+            return WriteManual(*ids, *query, autoSwitch.has_value(), wanted);
+        }
+        default:
+            if (!query) return E_FAIL;
+            return WriteManual(*ids, *query, autoSwitch.has_value(), SliderValue(*query, value));
+    }
+}
+
+HRESULT V4l2CameraControls::SetOwn(const PropertyControls& ids, const v4l2_queryctrl* query, bool hasSwitch,
+                                   int32_t value, int32_t flags) {
+    if (!query) {
+        // The automatic switch alone: its state is all there is to put back (Get
+        // reported 0 for the value there is not).
+        if (value != 0) return E_FAIL;
+        const bool on = (flags & VideoProcAmp_Flags_Auto) != 0;
+        return Write(*device_, ids.autoSwitch, on ? 1 : 0) ? S_OK : E_FAIL;
+    }
+    const bool valueTaken = TakesExactly(*query, value);
     if (flags & VideoProcAmp_Flags_Auto) {
         if (!hasSwitch) return E_FAIL;
         // The value first: many drivers refuse it once the automatic mode is on.
-        const bool valueWritten = valueTaken && Write(*device_, ids->value, value);
-        const bool switchedOn = Write(*device_, ids->autoSwitch, 1);
+        const bool valueWritten = valueTaken && Write(*device_, ids.value, value);
+        const bool switchedOn = Write(*device_, ids.autoSwitch, 1);
         return valueWritten && switchedOn ? S_OK : E_FAIL;
     }
-
     if (!valueTaken) return E_FAIL;
-    // The automatic mode off first, or the driver may refuse or override the value.
-    if (hasSwitch && !Write(*device_, ids->autoSwitch, 0)) return E_FAIL;
-    return Write(*device_, ids->value, value) ? S_OK : E_FAIL;
+    return WriteManual(ids, *query, hasSwitch, value);
+}
+
+HRESULT V4l2CameraControls::WriteManual(const PropertyControls& ids, const v4l2_queryctrl& query, bool hasSwitch,
+                                        int32_t value) {
+    if (!TakesExactly(query, value)) return E_FAIL;
+    // The automatic mode off first, or the driver may refuse or override the
+    // value.
+    if (hasSwitch && !Write(*device_, ids.autoSwitch, 0)) return E_FAIL;
+    return Write(*device_, ids.value, value) ? S_OK : E_FAIL;
 }

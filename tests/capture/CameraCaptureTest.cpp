@@ -272,6 +272,91 @@ TEST_F(CameraCaptureTest, DestroyingARunningCaptureStopsItFirst) {
     EXPECT_FALSE(settings.open);
 }
 
+// "any" passes over cameras that cannot run: one that gives no colour picture (its format
+// request fails), one that is busy or silent (its connection fails), one that cannot be
+// opened. The camera that runs is the only one whose settings are read or changed.
+struct FallbackCase {
+    const char* name;
+    std::vector<FakeCaptureDeviceSpec> devices;
+    CameraSelection camera;
+    const char* running;  // the camera that runs, or "" for none
+    HRESULT result;
+};
+
+class CameraFallbackTest : public CameraCaptureTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+FakeCaptureDeviceSpec Infrared(const char* name) {
+    FakeCaptureDeviceSpec spec{name};
+    spec.setFormatResult = E_FAIL;
+    return spec;
+}
+FakeCaptureDeviceSpec Busy(const char* name) {
+    FakeCaptureDeviceSpec spec{name};
+    spec.connectResult = VFW_E_CANNOT_CONNECT;
+    return spec;
+}
+FakeCaptureDeviceSpec Unopenable(const char* name) {
+    FakeCaptureDeviceSpec spec{name};
+    spec.bindResult = E_FAIL;
+    return spec;
+}
+
+TEST_P(CameraFallbackTest, TheFirstCameraThatRunsIsUsed) {
+    system.script.devices = GetParam().devices;
+    system.script.AddAllControls();
+    auto capture = MakeCapture(GetParam().camera);
+    EXPECT_EQ(capture->StartCapture(), GetParam().result);
+    const std::string running = GetParam().running;
+    EXPECT_EQ(capture->Running(), !running.empty());
+    EXPECT_EQ(system.script.running, !running.empty());
+    // Settings were read and written only once the camera that runs was running.
+    const std::vector<std::string> log = Log();
+    bool connected = false;
+    for (const std::string& e : log) {
+        if (e.rfind("Run", 0) == 0) connected = true;
+        if (e.rfind("Get ", 0) == 0 || e.rfind("Set ", 0) == 0) EXPECT_TRUE(connected) << e;
+    }
+    if (!running.empty()) {
+        // The last camera bound is the one that runs.
+        std::string lastBind;
+        for (const std::string& e : log)
+            if (e.rfind("BindToObject ", 0) == 0) lastBind = e.substr(13);
+        EXPECT_EQ(lastBind, running);
+        capture->StopCapture();
+    }
+    capture.reset();
+    EXPECT_EQ(system.script.objectsAlive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, CameraFallbackTest,
+    ::testing::Values(
+        FallbackCase{"InfraredFirst", {Infrared("IR Camera"), {"Integrated Camera"}}, CameraSelection::First(),
+                     "Integrated Camera", S_OK},
+        FallbackCase{"BusyFirst", {Busy("USB Camera"), {"Integrated Camera"}}, CameraSelection::First(),
+                     "Integrated Camera", S_OK},
+        FallbackCase{"UnopenableFirst", {Unopenable("USB Camera"), {"Integrated Camera"}}, CameraSelection::First(),
+                     "Integrated Camera", S_OK},
+        FallbackCase{"TwoFailThenOne", {Infrared("IR"), Busy("USB"), {"Integrated Camera"}},
+                     CameraSelection::First(), "Integrated Camera", S_OK},
+        FallbackCase{"NoneRunsGivesTheLastFailure", {Infrared("IR"), Busy("USB")}, CameraSelection::First(), "",
+                     VFW_E_CANNOT_CONNECT},
+        // A named camera stays exact: the first camera of that name, and no other.
+        FallbackCase{"NamedTriesNoOther", {Busy("HD Cam"), {"HD Cam"}, {"Other"}}, CameraSelection::Named("HD Cam"),
+                     "", VFW_E_CANNOT_CONNECT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraCaptureTest, AnyReportsEachCameraPassedOver) {
+    system.script.devices = {Busy("USB Camera"), {"Integrated Camera"}};
+    auto capture = MakeCapture(CameraSelection::First());
+    ASSERT_EQ(capture->StartCapture(), S_OK);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_NE(std::find(reports.begin(), reports.end(),
+                        "camera \"USB Camera\" not used (0x80040217); trying the next"),
+              reports.end());
+    capture->StopCapture();
+}
+
 TEST_F(CameraCaptureTest, NoCaptureSystemMeansNoCamera) {
     CameraCaptureEnvironment environment;
     CameraCapture capture(3, environment);

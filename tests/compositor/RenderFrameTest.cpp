@@ -10,6 +10,13 @@ using Calls = std::vector<std::string>;
 
 class RenderFrameTest : public CompositorFixture {
 protected:
+    // These tests read each draw in its listed order; the frame plan, which gives the same
+    // picture with draws moved or left out, is compared with it on the OpenGL device.
+    SceneEngine& ReadyEngine(int32_t layoutClass = 0) {
+        SceneEngine& e = CompositorFixture::ReadyEngine(layoutClass);
+        e.drawInListedOrder = true;
+        return e;
+    }
     static void Show(Layer& layer, float depth, bool video = false, float tape = 0) {
         layer.video = video ? 1 : 0;
         layer.tapeSelector = tape;

@@ -141,3 +141,29 @@ TEST(RunModesExeTest, SettingsWithoutADisplayEndWithAOneLineReasonAndStatusOne) 
         EXPECT_EQ(r.errors.rfind("lumo-brivane: cannot show the settings", 0), 0u) << r.errors;
     }
 }
+
+namespace {
+
+// --list-cameras lists what the capture system finds and exits 0; here
+// GStreamer has no plugin at all (a registry and plugin path of the test's
+// own), so it finds nothing of this machine's.
+Result ListCamerasWithoutPlugins(const TempDir &runtime,
+                                 const TempDir &plugins) {
+  return Run("XDG_RUNTIME_DIR='" + runtime.Path() +
+             "' GST_PLUGIN_SYSTEM_PATH_1_0='" + plugins.Path() +
+             "' GST_PLUGIN_SYSTEM_PATH='" + plugins.Path() +
+             "' GST_PLUGIN_PATH_1_0= GST_PLUGIN_PATH= " + "GST_REGISTRY_1_0='" +
+             runtime.Path() + "/registry.bin' GST_REGISTRY='" + runtime.Path() +
+             "/registry.bin' timeout 20 " + LUMO_BINARY_DIR +
+             "/lumo-brivane --list-cameras 2>/dev/null");
+}
+
+TEST(RunModesExeTest, ListCamerasWithNoCameraSaysSoAndExitsZero) {
+  TempDir runtime;
+  TempDir plugins;
+  const Result r = ListCamerasWithoutPlugins(runtime, plugins);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "no camera found\n");
+}
+
+} // namespace

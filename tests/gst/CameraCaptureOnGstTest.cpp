@@ -75,14 +75,24 @@ TEST_F(CameraCaptureOnGstTest, TheReplaysHoldTheFramesFortyFiveAndNinetyBehindTh
     EXPECT_EQ(renderer->TextureFrame(0), after) << "a frame came after the stop";
 }
 
-TEST_F(CameraCaptureOnGstTest, ACameraThatCannotGive320By240Yuy2IsNotUsed) {
-    TestDevices::Use({{"Big Cam", "video/x-raw,format=YUY2,width=640,height=480,framerate=15/1",
+TEST_F(CameraCaptureOnGstTest, ACameraWithoutColourVideoIsNotUsed) {
+    TestDevices::Use({{"IR Cam", "video/x-raw,format=GRAY8,width=640,height=360,framerate=30/1",
                        TestDevices::Source::Plain}});
-    auto capture = MakeCapture("Big Cam");
+    auto capture = MakeCapture("IR Cam");
     EXPECT_EQ(capture->StartCapture(), E_FAIL);
     EXPECT_EQ(capture->renderer, nullptr);
     capture->StopCapture();
     for (auto& texture : video.textures) EXPECT_EQ(texture, nullptr);
+}
+
+TEST_F(CameraCaptureOnGstTest, ACameraThatCannotGive320By240Yuy2ItselfIsConverted) {
+    TestDevices::Use({{"Wide Cam", "image/jpeg,width=1280,height=720,framerate=30/1", TestDevices::Source::Plain}});
+    auto capture = MakeCapture("Wide Cam");
+    ASSERT_EQ(capture->StartCapture(), S_OK);
+    ASSERT_NE(capture->renderer, nullptr);
+    EXPECT_EQ(capture->renderer->videoWidth, 320);
+    for (auto& texture : video.textures) EXPECT_NE(texture, nullptr);
+    capture->StopCapture();
 }
 
 }  // namespace

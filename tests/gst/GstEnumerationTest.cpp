@@ -56,6 +56,8 @@ TEST(GstEnumerationTest, VirtualCameraModeListsTheVirtualCameraAlone) {
     EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
     EXPECT_EQ(NamesOf(devices), std::vector<std::string>{GstCaptureSystem::kVirtualCameraName});
     ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(dynamic_cast<GstCaptureDevice&>(*devices[0]).Provider(), "virtual");
+    EXPECT_EQ(dynamic_cast<GstCaptureDevice&>(*devices[0]).Node(), "");
     std::shared_ptr<CaptureFilter> filter;
     ASSERT_EQ(devices[0]->BindToObject(&filter), S_OK);
     std::unique_ptr<CameraControls> controls;
@@ -87,7 +89,11 @@ TEST(GstEnumerationTest, PictureControlsNeedTheDevicesV4l2Node) {
         std::vector<std::unique_ptr<CaptureDevice>> devices;
         ASSERT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
         ASSERT_EQ(devices.size(), 1u);
-        EXPECT_EQ(dynamic_cast<GstCaptureDevice&>(*devices[0]).V4l2Path(), c.path);
+        const auto& device = dynamic_cast<GstCaptureDevice&>(*devices[0]);
+        EXPECT_EQ(device.V4l2Path(), c.path);
+        // Neither V4L2's nor PipeWire's provider: named by its factory, its node the V4L2 one.
+        EXPECT_EQ(device.Provider(), TestDevices::kProviderName);
+        EXPECT_EQ(device.Node(), c.path);
         std::shared_ptr<CaptureFilter> filter;
         ASSERT_EQ(devices[0]->BindToObject(&filter), S_OK);
         std::unique_ptr<CameraControls> controls;
@@ -105,19 +111,37 @@ TEST(GstEnumerationTest, PictureControlsNeedTheDevicesV4l2Node) {
     }
 }
 
-TEST(ProviderPreferenceTest, PipeWireDevicesGiveWayToV4l2Ones) {
+// V4L2 devices first; PipeWire's copy of a V4L2 camera (same node) left out; cameras
+// only PipeWire has (libcamera's: no V4L2 node, or a node no V4L2 device has) kept.
+TEST(ProviderPreferenceTest, PipeWireCopiesOfV4l2CamerasGiveWayPipeWireOnlyCamerasStay) {
+    const std::string v4l2 = kV4l2ProviderName;
+    const std::string pipewire = kPipeWireProviderName;
     struct Case {
-        std::vector<std::string> providers;
-        std::vector<bool> offered;
+        std::vector<ProbedDevice> devices;
+        std::vector<size_t> offered;
     };
     const Case cases[] = {
-        {{"v4l2deviceprovider", "pipewiredeviceprovider", "v4l2deviceprovider"}, {true, false, true}},
-        {{"pipewiredeviceprovider", "pipewiredeviceprovider"}, {true, true}},
-        {{"pipewiredeviceprovider", "lumotestdeviceprovider", "v4l2deviceprovider"}, {false, true, true}},
-        {{"lumotestdeviceprovider", ""}, {true, true}},
+        // PipeWire ranks above V4L2, so it is probed first: its copy of video0 goes, the
+        // MIPI camera stays, after the V4L2 cameras.
+        {{{pipewire, "/dev/video0"}, {pipewire, ""}, {v4l2, "/dev/video0"}, {v4l2, "/dev/video2"}}, {2, 3, 1}},
+        // Without V4L2's provider (or its devices), PipeWire's cameras are all there is.
+        {{{pipewire, "/dev/video0"}, {pipewire, ""}}, {0, 1}},
+        // A PipeWire camera on a node V4L2 did not list is kept.
+        {{{v4l2, "/dev/video0"}, {pipewire, "/dev/video4"}}, {0, 1}},
+        // Another provider naming the same node is not PipeWire's copy: kept, in its place.
+        {{{"lumotestdeviceprovider", "/dev/video0"}, {v4l2, "/dev/video0"}, {pipewire, "/dev/video0"}}, {1, 0}},
+        // A V4L2 device without a node matches nothing.
+        {{{v4l2, ""}, {pipewire, ""}}, {0, 1}},
+        {{{"", ""}, {"lumotestdeviceprovider", ""}}, {0, 1}},
         {{}, {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(DevicesToOffer(c.providers), c.offered);
+    for (const Case& c : cases) EXPECT_EQ(DevicesToOffer(c.devices), c.offered);
+}
+
+TEST(ProviderPreferenceTest, ProvidersAreNamedShortly) {
+    EXPECT_EQ(ProviderLabel("v4l2deviceprovider"), "v4l2");
+    EXPECT_EQ(ProviderLabel("pipewiredeviceprovider"), "pipewire");
+    EXPECT_EQ(ProviderLabel("lumotestdeviceprovider"), "lumotestdeviceprovider");
 }
 
 }  // namespace

@@ -93,10 +93,14 @@ TEST(GstStreamConfigTest, SetFormatAcceptsWhatTheDeviceCanGive) {
          "framerate={30/1,15/1}",
          S_OK},
         {"", S_OK},
-        {"video/x-raw,format=YUY2,width=640,height=480,framerate=15/1", E_FAIL},
-        {"video/x-raw,format=RGB,width=320,height=240,framerate=15/1", E_FAIL},
-        {"video/x-raw,format=YUY2,width=320,height=240,framerate=30/1", E_FAIL},
-        {"image/jpeg,width=320,height=240,framerate=15/1", E_FAIL},
+        // Colour video of another size, format or rate: converted in the graph.
+        {"video/x-raw,format=YUY2,width=640,height=480,framerate=15/1", S_OK},
+        {"video/x-raw,format=RGB,width=320,height=240,framerate=15/1", S_OK},
+        {"video/x-raw,format=YUY2,width=320,height=240,framerate=30/1", S_OK},
+        {"image/jpeg,width=320,height=240,framerate=15/1", S_OK},
+        // No colour picture at all.
+        {"video/x-raw,format=GRAY8,width=320,height=240,framerate=15/1", E_FAIL},
+        {"video/x-bayer,format=rggb,width=320,height=240,framerate=15/1", E_FAIL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caps);

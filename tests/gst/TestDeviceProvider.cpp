@@ -1,6 +1,7 @@
 #include "tests/gst/TestDeviceProvider.h"
 
 #include <mutex>
+#include <vector>
 
 #include "platform/gst/GstInit.h"
 #include "platform/gst/VirtualCameraSource.h"
@@ -33,16 +34,38 @@ G_DEFINE_TYPE(LumoTestProvider, lumo_test_provider, GST_TYPE_DEVICE_PROVIDER)
 
 namespace {
 
+// A live test picture held to the device's caps: videotestsrc, for Edges a frame of red
+// borders about it (videobox), jpegenc when the caps are motion JPEG, and a caps filter.
 GstElement* MakePlainSource(const TestDevices::Spec& spec) {
     GstElement* bin = gst_bin_new(nullptr);
     GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
     g_object_set(source, "is-live", TRUE, "num-buffers", spec.frames, nullptr);
-    gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
     const std::string& caps = spec.givenCaps.empty() ? spec.caps : spec.givenCaps;
+    std::vector<GstElement*> chain{source};
+    if (spec.source == TestDevices::Source::Edges) {
+        gst_util_set_object_arg(G_OBJECT(source), "pattern", "solid-color");
+        g_object_set(source, "foreground-color", 0xff00ff00u, nullptr);
+        // The middle 3/4 of the width is the test picture; the borders are red.
+        GstCaps* wanted = gst_caps_from_string(caps.c_str());
+        int width = 0;
+        gst_structure_get_int(gst_caps_get_structure(wanted, 0), "width", &width);
+        gst_caps_unref(wanted);
+        GstElement* box = gst_element_factory_make("videobox", nullptr);
+        g_object_set(box, "left", -(width / 8), "right", -(width / 8), nullptr);
+        gst_util_set_object_arg(G_OBJECT(box), "fill", "red");
+        chain.push_back(box);
+    } else {
+        gst_util_set_object_arg(G_OBJECT(source), "pattern", "ball");
+    }
+    if (caps.rfind("image/jpeg", 0) == 0) {
+        chain.push_back(gst_element_factory_make("videoconvert", nullptr));
+        chain.push_back(gst_element_factory_make("jpegenc", nullptr));
+    }
+    chain.push_back(filter);
     if (!caps.empty()) gst_util_set_object_arg(G_OBJECT(filter), "caps", caps.c_str());
-    gst_bin_add_many(GST_BIN(bin), source, filter, nullptr);
-    gst_element_link(source, filter);
+    for (GstElement* element : chain) gst_bin_add(GST_BIN(bin), element);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) gst_element_link(chain[i], chain[i + 1]);
     GstPad* pad = gst_element_get_static_pad(filter, "src");
     gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
     gst_object_unref(pad);
@@ -62,7 +85,8 @@ GstElement* CreateElement(GstDevice* device, const gchar*) {
     GstElement* element = nullptr;
     switch (spec.source) {
         case TestDevices::Source::Stamped: element = MakeVirtualCameraSource(); break;
-        case TestDevices::Source::Plain: element = MakePlainSource(spec); break;
+        case TestDevices::Source::Plain:
+        case TestDevices::Source::Edges: element = MakePlainSource(spec); break;
         case TestDevices::Source::Silent: element = MakeSilentSource(spec); break;
     }
     std::lock_guard lock(gMutex);

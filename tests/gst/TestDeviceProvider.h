@@ -19,6 +19,8 @@ enum class Source {
     Stamped,  // the virtual camera's stamped test picture (MakeVirtualCameraSource)
     Plain,    // a live test picture held to the device's caps
     Silent,   // a live source with the device's caps that never gives a frame
+    Edges,    // a live picture of a green middle between red edges, each edge 1/8 of the
+              // width, held to the device's caps (raw, or motion JPEG)
 };
 
 struct Spec {
@@ -26,7 +28,8 @@ struct Spec {
     // The caps the device reports; empty: ANY (it tells nothing).
     std::string caps = {};
     Source source = Source::Stamped;
-    // The caps a Plain or Silent source really gives; empty: those it reports.
+    // The caps a Plain, Edges or Silent source really gives; empty: those it reports. A
+    // Plain or Edges source gives motion JPEG when these caps are image/jpeg.
     std::string givenCaps = {};
     // Frames a Plain source gives before its stream ends; -1: no end.
     int frames = -1;

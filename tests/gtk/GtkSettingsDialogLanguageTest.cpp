@@ -11,6 +11,7 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/gtk/GtkSettingsDialog.h"
+#include "platform/SettingsDialogView.h"
 #include "platform/gtk/SettingsDialogTemplate.h"
 #include "tests/gtk/ChildRun.h"
 #include "tests/gtk/DialogDriver.h"
@@ -36,6 +38,9 @@ struct Language {
     // template order.
     std::vector<std::string> texts;
     const char* introAlignment;
+    // The widths the template gives the white-balance buttons Auto, Indoor and Outdoor,
+    // in dialog units.
+    std::vector<int> whiteBalanceWidths;
 };
 
 const Language kEnglish{
@@ -46,7 +51,8 @@ const Language kEnglish{
      "You can adjust the camera and BGM for this screen saver.", "BGM", "White balance", "Backlight compensation",
      "Brightness", "Contrast", "Hue", "Saturation", "Sharpness",
      "-", "-", "-", "-", "-", "+", "+", "+", "+", "+"},
-    "center"};
+    "center",
+    {41, 42, 47}};
 
 const Language kJapanese{
     "ja",
@@ -56,7 +62,8 @@ const Language kJapanese{
      "スクリーンセーバー使用時のカメラの設定などができます", "音楽", "ホワイトバランス", "逆光補正",
      "明るさ", "コントラスト", "色合い", "色の濃さ", "シャープネス",
      "弱", "弱", "弱", "弱", "弱", "強", "強", "強", "強", "強"},
-    "left"};
+    "left",
+    {34, 30, 30}};
 
 void PrintTo(const Language& l, std::ostream* out) { *out << l.locale; }
 
@@ -199,6 +206,15 @@ void ShowAndRecord(const Language& language, const std::string& results) {
         for (GtkWidget* item : w.statics) out << TextOf(item) << "\n";
         const bool centred = gtk_label_get_justify(GTK_LABEL(w.statics.front())) == GTK_JUSTIFY_CENTER;
         out << (centred ? "center" : "left") << "\n";
+        // The size each white-balance button asks for, in dialog units as measured
+        // against a slider's (175 units wide).
+        int sliderWidth = 0, unused = 0;
+        gtk_widget_get_size_request(w.controls.at(IDC_SLIDER_BRIGHTNESS), &sliderWidth, &unused);
+        for (const int32_t id : {IDC_WB_AUTO, IDC_WB_INDOOR, IDC_WB_OUTDOOR}) {
+            int width = 0;
+            gtk_widget_get_size_request(w.controls.at(id), &width, &unused);
+            out << (sliderWidth > 0 ? std::lround(width * 175.0 / sliderWidth) : -1) << "\n";
+        }
         CheckLayout(w);
         if (const char* shot = std::getenv("LUMO_DIALOG_SHOT"); shot && *shot) {
             const std::string path = std::string(shot) + "-" + language.tag + ".png";
@@ -228,9 +244,12 @@ TEST_P(GtkSettingsDialogLanguageTest, TextsAndLayoutFollowTheLocale) {
     std::ifstream in(results);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), language.texts.size() + 1);
+    ASSERT_EQ(lines.size(), language.texts.size() + 1 + language.whiteBalanceWidths.size());
     for (size_t i = 0; i < language.texts.size(); ++i) EXPECT_EQ(lines[i], language.texts[i]) << "text " << i;
-    EXPECT_EQ(lines.back(), language.introAlignment) << "alignment of the introductory text";
+    EXPECT_EQ(lines[language.texts.size()], language.introAlignment) << "alignment of the introductory text";
+    for (size_t i = 0; i < language.whiteBalanceWidths.size(); ++i)
+        EXPECT_EQ(lines[language.texts.size() + 1 + i], std::to_string(language.whiteBalanceWidths[i]))
+            << "width of white-balance button " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GtkSettingsDialogLanguageTest, ::testing::Values(kEnglish, kJapanese),

@@ -134,19 +134,33 @@ TEST_F(HackSaverTest, TwoCopiesDrawOnTheirScreensAndOnlyOneStreamsTheCamera) {
     const size_t a = Start(arguments, Hex(left));
     const size_t b = Start(arguments, Hex(right));
     // Both copies run: the per-window instance locks do not stand in each other's way.
-    std::this_thread::sleep_for(3s);
+    // Each draws into its window (waited for: a busy machine may take long to start).
+    const Window windows[2] = {left, right};
+    for (const Window window : windows) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        size_t grey = 0;
+        do {
+            std::this_thread::sleep_for(100ms);
+            const std::vector<uint32_t> whole = Shot(window, 0, 0, 1024, 768);
+            grey = static_cast<size_t>(std::count(whole.begin(), whole.end(), kGrey));
+            if (grey < whole.size() / 100) break;
+        } while (std::chrono::steady_clock::now() < end);
+        EXPECT_LT(grey, size_t{1024 * 768 / 100}) << "a copy did not draw into its window";
+    }
     ASSERT_EQ(WaitForExit(a, 0ms), -1) << StandardError(a);
     ASSERT_EQ(WaitForExit(b, 0ms), -1) << StandardError(b);
-    const Window windows[2] = {left, right};
+    // The live picture moves within a few seconds; the placeholder never does.
     int moving = 0;
     for (const Window window : windows) {
-        const std::vector<uint32_t> whole = Shot(window, 0, 0, 1024, 768);
-        EXPECT_LT(static_cast<size_t>(std::count(whole.begin(), whole.end(), kGrey)), whole.size() / 100)
-            << "a copy did not draw into its window";
         const std::vector<uint32_t> first = Shot(window, 412, 309, 200, 150);
-        std::this_thread::sleep_for(700ms);
-        const std::vector<uint32_t> second = Shot(window, 412, 309, 200, 150);
-        if (Differing(first, second) > first.size() / 20) ++moving;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            if (Differing(first, Shot(window, 412, 309, 200, 150)) > first.size() / 20) {
+                ++moving;
+                break;
+            }
+        }
     }
     EXPECT_EQ(moving, 1) << "exactly one window shows the moving live picture";
     const std::string logs[2] = {StandardError(a), StandardError(b)};

@@ -85,11 +85,14 @@ protected:
 
     // Starts a copy with `arguments`; `xscreensaverWindow` non-empty goes into
     // $XSCREENSAVER_WINDOW. Returns the copy's index.
-    size_t Start(const std::vector<std::string>& arguments, const std::string& xscreensaverWindow = {}) {
-        const IsolatedEnvironment::Variables environment = IsolatedEnvironment::Make(
-            home.Path(), runtime.Path(), IsolatedEnvironment::kNoBus, bus.Address(), "fakesink", xvfb.Display());
+    // `extra` variables are set besides the isolated environment's.
+    size_t Start(const std::vector<std::string>& arguments, const std::string& xscreensaverWindow = {},
+                 const IsolatedEnvironment::Variables& extra = {}) {
+        IsolatedEnvironment::Variables environment = IsolatedEnvironment::Make(
+            home.Path(), runtime.Path(), systemBus, bus.Address(), "fakesink", xvfb.Display());
         // Every XDG folder a temporary one of this test; the buses its own, or none.
         EXPECT_EQ(IsolatedEnvironment::Problem(environment, home.Path(), runtime.Path(), bus.Address()), "");
+        environment.insert(environment.end(), extra.begin(), extra.end());
         Copy copy;
         copy.log = home.Path() + "/stderr-" + std::to_string(copies.size()) + ".txt";
         copy.pid = ::fork();
@@ -179,5 +182,7 @@ protected:
     TempDir home;
     TempDir runtime;
     TempDir data;
+    // No system bus unless a test serves one of its own (the private bus, never the real one).
+    std::string systemBus = IsolatedEnvironment::kNoBus;
     std::vector<Copy> copies;
 };

@@ -39,6 +39,12 @@ TEST_F(PowerPolicyTest, LogindIdleActionForMainsAndBattery) {
         {"lock", 30000000ull, PowerActionNone, 30},
         {"poweroff", 30000000ull, PowerActionNone, 30},
         {"suspend", std::numeric_limits<uint64_t>::max(), PowerActionSleep, std::numeric_limits<uint32_t>::max()},
+        // 0 means never: logind takes no idle action, and neither may the saver.
+        {"suspend", 0ull, PowerActionNone, 0},
+        {"hibernate", 0ull, PowerActionNone, 0},
+        // Under a second, but not never.
+        {"suspend", 1ull, PowerActionSleep, 1},
+        {"suspend", 999999ull, PowerActionSleep, 1},
     };
     for (const Case& c : cases) {
         logind.SetProperty("IdleAction", g_variant_new_string(c.action));
@@ -71,7 +77,10 @@ TEST_F(PowerPolicyTest, GnomePowerSettingsComeBeforeLogind) {
         {"hibernate", 3600, "nothing", 900, {PowerActionHibernate, 3600, PowerActionNone, 900}},
         {"blank", 900, "shutdown", 60, {PowerActionNone, 900, PowerActionNone, 60}},
         {"logout", 120, "interactive", 240, {PowerActionNone, 120, PowerActionNone, 240}},
-        {"suspend", -5, "suspend", 1, {PowerActionSleep, 0, PowerActionSleep, 1}},
+        // "A value of 0 means never" (GNOME's schema), and so does one below 0.
+        {"suspend", -5, "suspend", 1, {PowerActionNone, 0, PowerActionSleep, 1}},
+        {"suspend", 0, "hibernate", 0, {PowerActionNone, 0, PowerActionNone, 0}},
+        {"hibernate", 600, "suspend", 0, {PowerActionHibernate, 600, PowerActionNone, 0}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(g_settings_set_string(power, "sleep-inactive-ac-type", c.acType));

@@ -71,11 +71,21 @@ TEST_F(PowerSourceTest, WithoutUPowerThePowerSupplyFolderDecides) {
          AC_LINE_ONLINE},
         {"USB offline, mains online", {{"ucsi", {{"type", "USB"}, {"online", "0"}}}, {"AC", kMainsOnline}},
          AC_LINE_ONLINE},
+        // No battery of the system at all: a desktop, on mains.
         {"a mouse battery only",
          {{"hid-mouse", {{"type", "Battery"}, {"scope", "Device"}, {"status", "Discharging"}}}},
+         AC_LINE_ONLINE},
+        {"a removed battery only", {{"BAT0", {{"type", "Battery"}, {"present", "0"}}}}, AC_LINE_ONLINE},
+        {"an empty folder", {}, AC_LINE_ONLINE},
+        {"mains offline, no battery", {{"AC", kMainsOffline}}, AC_LINE_ONLINE},
+        // A battery whose state cannot be read: undetermined, unless mains says otherwise.
+        {"a battery without status", {{"BAT0", {{"type", "Battery"}, {"present", "1"}}}}, AC_LINE_UNKNOWN},
+        {"a battery without status, mains online",
+         {{"AC", kMainsOnline}, {"BAT0", {{"type", "Battery"}, {"present", "1"}}}},
+         AC_LINE_ONLINE},
+        {"a discharging battery and one without status",
+         {{"BAT0", kDischarging}, {"BAT1", {{"type", "Battery"}}}},
          AC_LINE_UNKNOWN},
-        {"a removed battery only", {{"BAT0", {{"type", "Battery"}, {"present", "0"}}}}, AC_LINE_UNKNOWN},
-        {"an empty folder", {}, AC_LINE_UNKNOWN},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(options.powerSupplyDir);

@@ -52,4 +52,19 @@ TEST_F(SaverCameraTest, WithoutTheCameraItNamesTheCamerasFoundAndShowsNoLivePict
     EXPECT_NE(StandardError().find("no camera"), std::string::npos) << StandardError();
 }
 
+// "--camera none": no camera is looked for; the show runs with its placeholders.
+TEST_F(SaverCameraTest, CameraNoneLooksForNoCamera) {
+    Start({"/s", "--data-dir", data.Path(), "--camera", "none", "--verbose"});
+    std::this_thread::sleep_for(3s);
+    const std::vector<uint32_t> shot = Shot(412, 309, 200, 150);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_EQ(static_cast<size_t>(std::count(shot.begin(), shot.end(), shot[0])), shot.size())
+        << "without a camera the live picture is not drawn";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(2s), 0);
+    // Nothing was enumerated, so no camera was named or reported on.
+    EXPECT_EQ(StandardError().find("camera:"), std::string::npos) << StandardError();
+    EXPECT_EQ(StandardError().find("cameras found"), std::string::npos) << StandardError();
+}
+
 }  // namespace

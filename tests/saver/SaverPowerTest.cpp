@@ -58,6 +58,22 @@ TEST_F(SaverPowerTest, ThePowerTimerEndsTheSaverAndItsExitSuspendsOnce) {
     EXPECT_GE(services->Calls("ListInhibitors"), 1) << "the check asks what holds the machine awake";
 }
 
+TEST_F(SaverPowerTest, AZeroIdleTimeMeansNeverAndArmsNoPowerTimer) {
+    // logind's "suspend" after 0 s: it never suspends, and neither may the saver.
+    services->SetProperty("IdleActionUSec", g_variant_new_uint64(0));
+    Start({"/s", "--window", "640x480", "--data-dir", LUMO_SOURCE_DIR "/data", "--verbose"});
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (StandardError().find("no power timer") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(StandardError().find("no power timer: the power settings ask for neither suspend nor hibernate"),
+              std::string::npos)
+        << StandardError();
+    EXPECT_EQ(WaitForExit(500ms), -1) << "the saver ended by itself\n" << StandardError();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(5s), 0) << StandardError();
+    EXPECT_EQ(services->Calls("Suspend"), 0);
+}
+
 TEST_F(SaverPowerTest, AnInhibitorKeepsTheSaverGoingAndEscapeMeansNoSuspend) {
     GVariantBuilder inhibitors;
     g_variant_builder_init(&inhibitors, G_VARIANT_TYPE("a(ssssuu)"));

@@ -9,7 +9,18 @@ using SaverStatsTest = IsolatedSaverTest;
 
 TEST_F(SaverStatsTest, TheLastLineSaysHowTheFramesCame) {
     Start({"/s", "--stats", "--data-dir", LUMO_SOURCE_DIR "/data"});
-    std::this_thread::sleep_for(3s);
+    // Frames were presented: the show is drawn and the screen has changed several times
+    // (a busy machine may take long for either; nothing here waits a fixed time).
+    std::vector<uint32_t> shot = WaitForPicture(60s);
+    ASSERT_FALSE(shot.empty()) << StandardError();
+    int changes = 0;
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (changes < 6 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(100ms);
+        std::vector<uint32_t> next = Shot(412, 309, 200, 150);
+        if (Differing(shot, next) > 0) ++changes;
+        shot = std::move(next);
+    }
     ::kill(pid, SIGTERM);
     ASSERT_EQ(WaitForExit(2s), 0) << StandardError();
     const std::string errors = StandardError();

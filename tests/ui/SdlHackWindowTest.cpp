@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         if (hwnd) windows.DestroyWindow(hwnd);
-        XDestroyWindow(display, xid);
+        if (xid) XDestroyWindow(display, xid);
         XCloseDisplay(display);
     }
     void Create() {
@@ -150,6 +150,27 @@ TEST_F(SdlHackWindowTest, ANewSizeOfTheWindowArrivesAsTheResizeMessage) {
     SDL_GetWindowSizeInPixels(hwnd->window, &w, &h);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 300);
+}
+
+TEST_F(SdlHackWindowTest, TheWindowTakenAwayIsADisplayChangeOnceAndNoErrorEndsTheProcess) {
+    Create();
+    // Drawn into, as the saver does, so that requests about the window are under way.
+    SDL_GLContext context = SDL_GL_CreateContext(hwnd->window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    SDL_GL_SwapWindow(hwnd->window);
+    XDestroyWindow(display, xid);
+    XSync(display, False);
+    xid = 0;
+    // Requests about the gone window fail with X errors; none may end this process.
+    SDL_GL_SwapWindow(hwnd->window);
+    std::vector<Message> out;
+    windows.WaitForEvents(clock.NowMilliseconds() + 5000, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, WM_DISPLAYCHANGE);
+    EXPECT_EQ(out[0].hwnd, hwnd);
+    // Said once: the saver is already ending.
+    EXPECT_TRUE(Collect(SdlWindowSystem::kSizePollPeriod + 200).empty());
+    SDL_GL_DeleteContext(context);
 }
 
 }  // namespace

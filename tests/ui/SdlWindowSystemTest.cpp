@@ -269,6 +269,39 @@ TEST(SdlTryingOutWindow, ANormalWindowOfTheAskedSizeIsTheScreen) {
     windows.DestroyWindow(hwnd);
 }
 
+TEST(SdlTryingOutWindow, ANewSizeFromTheWindowManagerBecomesTheScreenAndTheResizeMessage) {
+    SystemClock clock;
+    SdlWindowSystem windows(clock, 640, 480);
+    ASSERT_TRUE(windows.Ready()) << windows.InitError();
+    const HWND hwnd = windows.CreateSaverWindow("LUMO Brivane screen saver", 640, 480);
+    ASSERT_NE(hwnd, nullptr);
+    std::vector<Message> out;
+    windows.WaitForEvents(clock.NowMilliseconds() + 300, out);
+    out.clear();
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.windowID = SDL_GetWindowID(hwnd->window);
+    resized.window.event = SDL_WINDOWEVENT_RESIZED;
+    resized.window.data1 = 1020;
+    resized.window.data2 = 741;
+    ASSERT_EQ(SDL_PushEvent(&resized), 1);
+    windows.WaitForEvents(0, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, SdlWindowSystem::kResizeMessage);
+    EXPECT_EQ(out[0].wParam, 1020u);
+    EXPECT_EQ(out[0].lParam, 741);
+    int32_t w = 0, h = 0;
+    windows.GetScreenSize(w, h);
+    EXPECT_EQ(w, 1020);
+    EXPECT_EQ(h, 741);
+    // The same size again says nothing.
+    out.clear();
+    ASSERT_EQ(SDL_PushEvent(&resized), 1);
+    windows.WaitForEvents(0, out);
+    EXPECT_TRUE(out.empty());
+    windows.DestroyWindow(hwnd);
+}
+
 }  // namespace
 
 namespace {

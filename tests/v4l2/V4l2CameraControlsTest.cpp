@@ -16,8 +16,11 @@ namespace {
 
 using namespace v4l2ids;
 
-constexpr int32_t kManual = VideoProcAmp_Flags_Manual;
-constexpr int32_t kAuto = VideoProcAmp_Flags_Auto;
+// The camera's own numbers, as Get reports them and a restore writes them back.
+constexpr int32_t kManual = VideoProcAmp_Flags_Manual | kCameraOwnValue;
+constexpr int32_t kAuto = VideoProcAmp_Flags_Auto | kCameraOwnValue;
+// The settings dialog's numbers, as the saver first hands them over.
+constexpr int32_t kDialog = VideoProcAmp_Flags_Manual;
 constexpr int32_t kUntouched = -12345;
 
 std::vector<uint32_t> AutoSwitches() { return {kAutoWhiteBalance, kHueAuto, kAutoGain}; }
@@ -268,8 +271,7 @@ struct MissingCase {
 const MissingCase kMissing[] = {
     {"BrightnessAbsent", VideoProcAmp_Brightness, kBrightness, false},
     {"BrightnessDisabled", VideoProcAmp_Brightness, kBrightness, true},
-    {"TemperatureAbsent", VideoProcAmp_WhiteBalance, kWhiteBalanceTemperature, false},
-    {"TemperatureDisabled", VideoProcAmp_WhiteBalance, kWhiteBalanceTemperature, true},
+    {"BacklightAbsent", VideoProcAmp_BacklightCompensation, kBacklightCompensation, false},
 };
 
 class MissingTest : public V4l2CameraControlsTest, public ::testing::WithParamInterface<MissingCase> {};
@@ -289,6 +291,7 @@ TEST_P(MissingTest, GetAndSetFailAndTouchNothing) {
     EXPECT_EQ(flags, kUntouched);
     EXPECT_EQ(controls->Set(c.property, 4000, kManual), E_FAIL);
     EXPECT_EQ(controls->Set(c.property, 4000, kAuto), E_FAIL);
+    for (int32_t dialog : {0, 1, 32, 63}) EXPECT_EQ(controls->Set(c.property, dialog, kDialog), E_FAIL);
     EXPECT_TRUE(fake->Writes().empty());
 }
 
@@ -382,4 +385,214 @@ TEST(V4l2CameraControlsNoNodeTest, NodeThatCannotBeOpenedFailsEverything) {
     EXPECT_EQ(fake->Value(kBrightness), 10);
 }
 
+
+// ---- The settings dialog's numbers on real cameras' control ranges ----
+
+namespace dialog {
+
+// Control ranges as real webcams list them (min, max, step, default).
+struct Range {
+    const char* name;
+    VideoProcAmpProperty property;
+    uint32_t id;
+    int32_t minimum, maximum, step, defaultValue;
+};
+
+const Range kRanges[] = {
+    {"Brightness0To255", VideoProcAmp_Brightness, kBrightness, 0, 255, 1, 128},
+    {"BrightnessAroundZero", VideoProcAmp_Brightness, kBrightness, -64, 64, 1, 0},
+    {"ContrastTenSteps", VideoProcAmp_Contrast, kContrast, 0, 10, 1, 3},
+    {"HueDegrees", VideoProcAmp_Hue, kHue, -180, 180, 1, 0},
+    {"Saturation0To100", VideoProcAmp_Saturation, kSaturation, 0, 100, 1, 64},
+    {"SharpnessStepTwo", VideoProcAmp_Sharpness, kSharpness, 0, 14, 2, 6},
+};
+
+class SliderTest : public V4l2CameraControlsTest, public ::testing::WithParamInterface<Range> {
+protected:
+    void SetUp() override {
+        const Range& r = GetParam();
+        FakeV4l2Control* control = fake->Find(r.id);
+        control->minimum = r.minimum;
+        control->maximum = r.maximum;
+        control->step = r.step;
+        control->defaultValue = r.defaultValue;
+        control->value = r.defaultValue;
+    }
+    int32_t Written(int32_t position) {
+        fake->calls.clear();
+        EXPECT_EQ(controls->Set(GetParam().property, position, kDialog), S_OK) << position;
+        return fake->Value(GetParam().id);
+    }
+};
+
+TEST_P(SliderTest, NormalGivesTheDefaultAndTheEndsTheRangesEnds) {
+    const Range& r = GetParam();
+    EXPECT_EQ(Written(32), r.defaultValue);
+    EXPECT_EQ(Written(0), r.minimum);
+    EXPECT_EQ(Written(63), r.maximum);
+    // Outside 0..63: the nearest end.
+    EXPECT_EQ(Written(200), r.maximum);
+    EXPECT_EQ(Written(-5), r.minimum);
+    // Every position lands in the range, on its step grid, never falling as it rises.
+    int32_t previous = r.minimum;
+    for (int32_t position = 0; position <= 63; ++position) {
+        const int32_t v = Written(position);
+        EXPECT_GE(v, r.minimum);
+        EXPECT_LE(v, r.maximum);
+        EXPECT_EQ((v - r.minimum) % r.step, 0) << position;
+        EXPECT_GE(v, previous) << position;
+        previous = v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(V4l2, SliderTest, ::testing::ValuesIn(kRanges),
+                         [](const ::testing::TestParamInfo<Range>& info) { return info.param.name; });
+
+TEST_F(V4l2CameraControlsTest, SliderValuesBetweenTheMarksAreLinear) {
+    FakeV4l2Control* brightness = fake->Find(kBrightness);
+    *brightness = {.id = kBrightness, .minimum = 0, .maximum = 255, .step = 1, .defaultValue = 128, .value = 128};
+    ASSERT_EQ(controls->Set(VideoProcAmp_Brightness, 16, kDialog), S_OK);
+    EXPECT_EQ(fake->Value(kBrightness), 64);
+    FakeV4l2Control* contrast = fake->Find(kContrast);
+    *contrast = {.id = kContrast, .minimum = 0, .maximum = 10, .step = 1, .defaultValue = 3, .value = 3};
+    ASSERT_EQ(controls->Set(VideoProcAmp_Contrast, 48, kDialog), S_OK);
+    EXPECT_EQ(fake->Value(kContrast), 7);  // 3 + 7 * 16 / 31 = 6.6
+}
+
+TEST_F(V4l2CameraControlsTest, HueFromTheDialogSwitchesItsAutomaticModeOff) {
+    fake->Find(kHueAuto)->value = 1;
+    ASSERT_EQ(controls->Set(VideoProcAmp_Hue, 32, kDialog), S_OK);
+    const std::vector<FakeV4l2Write> expected = {{kHueAuto, 0}, {kHue, 0}};
+    EXPECT_EQ(fake->Writes(), expected);
+}
+
+// A UVC camera's white balance: 2800..6500 K in steps of 100 with an automatic switch.
+void UvcWhiteBalance(FakeV4l2Device& camera, int32_t automatic) {
+    *camera.Find(kWhiteBalanceTemperature) = {.id = kWhiteBalanceTemperature, .minimum = 2800, .maximum = 6500,
+                                               .step = 100, .defaultValue = 4600, .value = 4600,
+                                               .inactiveWhileOn = kAutoWhiteBalance};
+    camera.Find(kAutoWhiteBalance)->value = automatic;
+}
+
+TEST_F(V4l2CameraControlsTest, WhiteBalanceModesMeanAutoIndoorOutdoorAndHold) {
+    struct Case {
+        int32_t mode;
+        HRESULT result;
+        int32_t automatic;    // the switch afterwards
+        int32_t temperature;  // the temperature afterwards
+        std::vector<FakeV4l2Write> writes;
+    };
+    const Case cases[] = {
+        {0, S_OK, 1, 4600, {{kAutoWhiteBalance, 1}}},
+        {1, S_OK, 0, 3200, {{kAutoWhiteBalance, 0}, {kWhiteBalanceTemperature, 3200}}},
+        {2, S_OK, 0, 5600, {{kAutoWhiteBalance, 0}, {kWhiteBalanceTemperature, 5600}}},
+        {3, S_OK, 0, 4600, {{kAutoWhiteBalance, 0}}},
+        {4, E_FAIL, 1, 4600, {}},
+        {-1, E_FAIL, 1, 4600, {}},
+        {32, E_FAIL, 1, 4600, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MakeCamera(*fake);
+        UvcWhiteBalance(*fake, 1);
+        fake->calls.clear();
+        EXPECT_EQ(controls->Set(VideoProcAmp_WhiteBalance, c.mode, kDialog), c.result);
+        EXPECT_EQ(fake->Writes(), c.writes);
+        EXPECT_EQ(fake->Value(kAutoWhiteBalance), c.automatic);
+        EXPECT_EQ(fake->Value(kWhiteBalanceTemperature), c.temperature);
+    }
+}
+
+TEST_F(V4l2CameraControlsTest, IndoorAndOutdoorTakeTheNearestTemperatureTheCameraHas) {
+    // A camera whose range stops short of daylight, in steps of 250 from 2000.
+    *fake->Find(kWhiteBalanceTemperature) = {.id = kWhiteBalanceTemperature, .minimum = 2000, .maximum = 5000,
+                                              .step = 250, .defaultValue = 4000, .value = 4000};
+    ASSERT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 1, kDialog), S_OK);
+    EXPECT_EQ(fake->Value(kWhiteBalanceTemperature), 3250);
+    ASSERT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 2, kDialog), S_OK);
+    EXPECT_EQ(fake->Value(kWhiteBalanceTemperature), 5000);
+}
+
+TEST_F(V4l2CameraControlsTest, WhiteBalanceWithASwitchButNoTemperature) {
+    std::erase_if(fake->controls, [](const FakeV4l2Control& c) { return c.id == kWhiteBalanceTemperature; });
+    fake->Find(kAutoWhiteBalance)->value = 1;
+    int32_t value = kUntouched;
+    int32_t flags = kUntouched;
+    ASSERT_EQ(controls->Get(VideoProcAmp_WhiteBalance, &value, &flags), S_OK);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(flags, kAuto);
+    // Indoor and Outdoor need a temperature; Hold and Auto work on the switch.
+    EXPECT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 1, kDialog), E_FAIL);
+    EXPECT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 2, kDialog), E_FAIL);
+    EXPECT_TRUE(fake->Writes().empty());
+    ASSERT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 3, kDialog), S_OK);
+    EXPECT_EQ(fake->Value(kAutoWhiteBalance), 0);
+    ASSERT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 0, kDialog), S_OK);
+    EXPECT_EQ(fake->Value(kAutoWhiteBalance), 1);
+    // The restore puts the switch back as Get read it.
+    ASSERT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 3, kDialog), S_OK);
+    ASSERT_EQ(controls->Set(VideoProcAmp_WhiteBalance, value, flags), S_OK);
+    EXPECT_EQ(fake->Value(kAutoWhiteBalance), 1);
+    // A temperature it does not have cannot be restored.
+    EXPECT_EQ(controls->Set(VideoProcAmp_WhiteBalance, 4000, kManual), E_FAIL);
+}
+
+TEST_F(V4l2CameraControlsTest, BacklightOnIsTheDefaultOrOneAndOffIsZero) {
+    struct Case {
+        int32_t maximum, defaultValue;
+        int32_t choice;
+        HRESULT result;
+        int32_t value;  // afterwards (starts at 2 or the maximum)
+    };
+    const Case cases[] = {
+        {2, 1, 0, S_OK, 1},    // "On": the camera's own default
+        {2, 1, 1, S_OK, 0},    // "Off"
+        {1, 0, 0, S_OK, 1},    // default off: "On" is 1
+        {1, 0, 1, S_OK, 0},
+        {2, 1, 2, E_FAIL, 2},  // no such choice
+        {2, 1, -1, E_FAIL, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maximum) + "/" + std::to_string(c.defaultValue) + " choice " +
+                     std::to_string(c.choice));
+        *fake->Find(kBacklightCompensation) = {.id = kBacklightCompensation, .minimum = 0, .maximum = c.maximum,
+                                               .step = 1, .defaultValue = c.defaultValue, .value = c.maximum};
+        EXPECT_EQ(controls->Set(VideoProcAmp_BacklightCompensation, c.choice, kDialog), c.result);
+        EXPECT_EQ(fake->Value(kBacklightCompensation), c.value);
+    }
+}
+
+// The saver's own sequence: Get each property, Set the dialog's number in manual mode,
+// later Set the value and flags Get gave. Every control and automatic mode comes back.
+TEST_F(V4l2CameraControlsTest, TheSaversSequenceRestoresEveryValueAndMode) {
+    MakeCamera(*fake);
+    UvcWhiteBalance(*fake, 1);
+    fake->Find(kHueAuto)->value = 1;
+    *fake->Find(kBrightness) = {.id = kBrightness, .minimum = 0, .maximum = 255, .step = 1, .defaultValue = 128,
+                                .value = 140};
+    const std::vector<FakeV4l2Control> before = fake->controls;
+    struct Entry {
+        VideoProcAmpProperty property;
+        int32_t dialog;
+        int32_t value = 0, flags = 0;
+        bool saved = false;
+    };
+    std::vector<Entry> entries = {{VideoProcAmp_Brightness, 50},   {VideoProcAmp_Contrast, 10},
+                                  {VideoProcAmp_Hue, 40},          {VideoProcAmp_Saturation, 0},
+                                  {VideoProcAmp_Sharpness, 63},    {VideoProcAmp_WhiteBalance, 2},
+                                  {VideoProcAmp_BacklightCompensation, 1}};
+    for (Entry& e : entries) {
+        e.saved = controls->Get(e.property, &e.value, &e.flags) == S_OK;
+        EXPECT_TRUE(e.saved);
+        EXPECT_EQ(controls->Set(e.property, e.dialog, VideoProcAmp_Flags_Manual), S_OK) << e.property;
+    }
+    EXPECT_EQ(fake->Value(kAutoWhiteBalance), 0);
+    EXPECT_EQ(fake->Value(kWhiteBalanceTemperature), 5600);
+    EXPECT_EQ(fake->Value(kHueAuto), 0);
+    for (const Entry& e : entries)
+        if (e.saved) EXPECT_EQ(controls->Set(e.property, e.value, e.flags), S_OK) << e.property;
+    for (const FakeV4l2Control& c : before) EXPECT_EQ(fake->Value(c.id), c.value) << std::hex << c.id;
+}
+
+}  // namespace dialog
 }  // namespace

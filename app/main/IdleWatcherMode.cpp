@@ -1,0 +1,104 @@
+#include "app/main/IdleWatcherMode.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/IdleWatcher.h"
+#include "app/main/ChildSaverLauncher.h"
+#include "app/main/CommandLine.h"
+#include "platform/dbus/GnomeIdleMonitor.h"
+#include "platform/dbus/LinuxPowerReadings.h"
+#include "platform/posix/ChildProcesses.h"
+#include "platform/posix/EndSignals.h"
+#include "platform/posix/FlockInstanceLock.h"
+#include "platform/x11/X11IdleSource.h"
+
+namespace {
+
+constexpr const char* kWatcherLockName = "LUMO Brivane Screen Saver idle watcher";
+
+void Say(const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); }
+
+// The desktop's idle delay as the saver's power readings find it (GNOME's idle-delay,
+// else the X server's screen-saver timeout); nullopt when none can be read.
+std::optional<int32_t> DesktopDelay(bool verbose) {
+    LinuxPowerOptions options;
+    if (verbose) options.report = Say;
+    LinuxPowerReadings readings(options);
+    int32_t seconds = 0;
+    if (!readings.GetScreenSaveTimeout(&seconds)) return std::nullopt;
+    return seconds;
+}
+
+// The first idle source that can watch, or null with the reasons in `why`.
+std::unique_ptr<IdleSource> FindSource(std::string& why) {
+    auto gnome = std::make_unique<GnomeIdleMonitor>();
+    if (gnome->Available()) return gnome;
+    auto x11 = std::make_unique<X11IdleSource>();
+    if (x11->IdleTime()) return x11;
+    why = gnome->Error() + "; " + x11->Error();
+    return nullptr;
+}
+
+}  // namespace
+
+int RunIdleWatcher(const CommandLine& cl) {
+    // Handlers first: an end signal from here on ends the watcher through its shut-down.
+    ChildProcesses children;
+    if (!children.Active()) {
+        Say("--on-idle: the end signals cannot be caught");
+        return 1;
+    }
+    FlockInstanceLock lock;
+    if (!lock.Acquire(kWatcherLockName)) {
+        Say("--on-idle: another idle watcher is running");
+        return 1;
+    }
+    std::string why;
+    std::unique_ptr<IdleSource> source = FindSource(why);
+    if (!source) {
+        Say("--on-idle needs GNOME's idle monitor on the session bus or an X display with the screen-saver "
+            "extension: " + why);
+        return 1;
+    }
+    const int32_t seconds =
+        IdleWatcher::ChooseDelay(cl.onIdleSeconds, cl.onIdleSeconds > 0 ? std::nullopt : DesktopDelay(cl.verbose));
+    if (!source->Watch(static_cast<uint64_t>(seconds) * 1000u)) {
+        Say("--on-idle: " + source->Name() + " cannot watch: " + source->Error());
+        return 1;
+    }
+    if (cl.verbose) Say("watching " + source->Name() + " for " + std::to_string(seconds) + " s of idle time");
+
+    // Starts and ends are told with --verbose; failures always.
+    ChildSaverLauncher launcher(children, cl.saverOptions, Say, cl.verbose);
+    IdleWatcher watcher(launcher, seconds, [&cl](const std::string& line) {
+        if (cl.verbose || line.find("could not") != std::string::npos) Say(line);
+    });
+    bool lost = false;
+    // A request to end that came before the watcher's own handlers (caught from the first
+    // line of main on) counts as one that came since.
+    if (children.TakeEndSignals() > 0 || EndSignals::Take() != 0) watcher.OnEndRequested();
+    while (!watcher.Finished()) {
+        if (lost) {
+            children.WaitForSignal();
+        } else {
+            switch (source->Wait(children.WakeFd())) {
+            case IdleSource::Wake::Idle:
+                watcher.OnIdle();
+                break;
+            case IdleSource::Wake::Lost:
+                // Nothing tells of idle time any more: the savers go and the watcher with
+                // them, so that whatever started it can start it again.
+                Say("--on-idle: " + source->Name() + " was lost: " + source->Error());
+                lost = true;
+                watcher.OnEndRequested();
+                break;
+            case IdleSource::Wake::Other:
+                break;
+            }
+        }
+        for (int n = children.TakeEndSignals(); n > 0; --n) watcher.OnEndRequested();
+        for (const ChildProcesses::Ended& ended : children.TakeEnded()) watcher.OnSaverExited(ended.pid, ended.status);
+    }
+    return lost ? 1 : 0;
+}

@@ -1,0 +1,58 @@
+#include "platform/posix/EndSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+std::atomic<int> g_caught{0};
+int g_readFd = -1;
+volatile sig_atomic_t g_writeFd = -1;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs a lock-free flag");
+
+void OnSignal(int signal) {
+    const int savedErrno = errno;
+    int none = 0;
+    g_caught.compare_exchange_strong(none, signal);
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    const int fd = g_writeFd;
+    // A full pipe drops the byte: a request is already waiting.
+    if (fd >= 0) (void)!::write(fd, &byte, 1);
+    errno = savedErrno;
+}
+
+}  // namespace
+
+void EndSignals::Install() {
+    if (g_readFd < 0) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            g_readFd = fds[0];
+            g_writeFd = fds[1];
+        }
+    }
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
+int EndSignals::Take() {
+    const int signal = g_caught.exchange(0);
+    if (g_readFd >= 0) {
+        unsigned char bytes[64];
+        while (::read(g_readFd, bytes, sizeof bytes) > 0) {
+        }
+    }
+    return signal;
+}
+
+int EndSignals::Descriptor() { return g_readFd; }

@@ -104,9 +104,11 @@ public:
     virtual HRESULT CreateTextureFromFileInMemory(const void* data, size_t size,
                                                   std::unique_ptr<Texture>* texture) = 0;
     // The two halves of CreateTextureFromFileInMemory, for loading ahead of time: the
-    // decode (any thread, results as above), and a texture made from its result in parts
-    // (main thread; the upload takes the picture). A texture made this way equals the
-    // one CreateTextureFromFileInMemory makes from the same bytes.
+    // decode (any thread, results as above; on another thread than the main one the
+    // device may also make and fill the texture's storage there), and a texture made
+    // from its result in parts (main thread; the upload takes the picture). A texture
+    // made this way equals the one CreateTextureFromFileInMemory makes from the same
+    // bytes.
     virtual HRESULT DecodePictureFile(const void* data, size_t size, std::unique_ptr<DecodedPicture>* picture) = 0;
     virtual HRESULT CreateTextureUpload(std::unique_ptr<DecodedPicture> picture,
                                         std::unique_ptr<TextureUpload>* upload) = 0;

@@ -41,6 +41,14 @@ GstAudioOptions AudioOptionsFor(bool verbose) {
     return options;
 }
 
+// OpenGL with the picture loader unless the environment turns it off.
+GlContextOptions GraphicsOptionsFor(bool verbose) {
+    GlContextOptions options;
+    options.pictureLoader = GlGraphicsSystem::PictureLoaderFromEnvironment();
+    options.report = VerboseReport(verbose);
+    return options;
+}
+
 // The power settings of the desktop, logind and UPower.
 LinuxPowerOptions PowerOptionsFor(bool verbose) {
     LinuxPowerOptions options;
@@ -98,6 +106,7 @@ struct SaverRunModes::Saver {
         : devices(!options.shareDevices || deviceLock.Acquire(kDeviceLockName)),
           windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
+          graphics(GraphicsOptionsFor(options.verbose)),
           capture(devices ? std::unique_ptr<CaptureSystem>(std::make_unique<GstCaptureSystem>(
                                 CaptureOptionsFor(options.camera, options.verbose)))
                           : std::make_unique<NoCameraSystem>()),

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gl/GlContext.h"
+#include "platform/gl/GlPictureLoader.h"
 #include "platform/image/Picture.h"
 
 GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height)
@@ -26,8 +27,18 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_
                   GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
 }
 
+GlTexture::GlTexture(std::shared_ptr<GlContext> context, std::unique_ptr<GlLoaderImage> image)
+    : context_(std::move(context)), width_(image->Width()), height_(image->Height()), lockable_(false),
+      image_(std::move(image)) {
+    context_->MakeCurrent();
+    const GlApi& gl = context_->Api();
+    gl.GenTextures(1, &name_);
+    gl.BindTexture(GL_TEXTURE_2D, name_);
+    context_->Loader()->BindToTexture(*image_);
+}
+
 void GlTexture::UploadRows(const Picture& picture, uint32_t firstRow, uint32_t rows) {
-    if (lockable_ || picture.width != width_ || picture.height != height_ || firstRow >= height_) return;
+    if (lockable_ || image_ || picture.width != width_ || picture.height != height_ || firstRow >= height_) return;
     rows = std::min(rows, height_ - firstRow);
     context_->MakeCurrent();
     const GlApi& gl = context_->Api();
@@ -38,7 +49,7 @@ void GlTexture::UploadRows(const Picture& picture, uint32_t firstRow, uint32_t r
                      picture.pixels.data() + static_cast<size_t>(firstRow) * width_);
 }
 
-GlTexture::~GlTexture() { context_->ForgetTexture(this, name_); }
+GlTexture::~GlTexture() { context_->ForgetTexture(this, name_, std::move(image_)); }
 
 HRESULT GlTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
     if (level != 0 || !desc) return D3DERR_INVALIDCALL;

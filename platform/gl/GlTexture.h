@@ -12,6 +12,7 @@
 #include "platform/GraphicsDevice.h"
 
 class GlContext;
+class GlLoaderImage;
 struct Picture;
 
 class GlTexture final : public Texture {
@@ -25,6 +26,9 @@ public:
     // come from UploadRows. It cannot be locked. Main thread.
     struct Staged {};
     GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged);
+    // A texture whose storage is `image`, made and filled by the context's loader. It
+    // cannot be locked. Main thread.
+    GlTexture(std::shared_ptr<GlContext> context, std::unique_ptr<GlLoaderImage> image);
     ~GlTexture() override;
 
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
@@ -44,6 +48,7 @@ private:
     const uint32_t width_, height_;
     const bool lockable_;
     unsigned int name_ = 0;
+    std::unique_ptr<GlLoaderImage> image_;  // the storage, when the loader made it
 
     std::mutex mutex_;  // guards the members below
     std::vector<uint32_t> texels_;

@@ -37,6 +37,9 @@ SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Losing the focus closes the saver; the window is not minimised on the way.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // OpenGL through EGL on X11 as well, so that pictures can be made into textures on
+    // a loader thread and handed over as EGL images (the environment may still say no).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         initError_ = SDL_GetError();
         return;

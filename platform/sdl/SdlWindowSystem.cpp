@@ -114,6 +114,9 @@ HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t wi
         // SDL gives the daemon's window an OpenGL context on the window's own visual and
         // leaves the window alone when it is destroyed.
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        // SDL 2.26 makes no EGL surface for a window it did not create (nothing would be
+        // drawn): the daemon's window keeps GLX, and pictures their band uploads.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
         const auto xid = static_cast<uintptr_t>(foreignWindow_);
         SDL_Window* foreign = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
         if (!foreign) return nullptr;

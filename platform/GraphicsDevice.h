@@ -21,10 +21,12 @@ public:
     virtual ~Texture() = default;
     // Size and format of level 0 (the only level drawn).
     virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
-    // Gives write access to the whole of `level` (rows of 32-bit BGRA texels, first row
-    // at the top, `Pitch` bytes apart) until UnlockRect. Any thread; a texture made from a
-    // file cannot be locked (D3DERR_INVALIDCALL).
-    virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) = 0;
+    // Gives write access to `rect` of `level` (null: the whole level) until UnlockRect:
+    // rows of 32-bit BGRA texels, first row at the top, `Pitch` bytes apart, `pBits` at
+    // the rectangle's top-left texel. Only the texels of the rectangle are taken as
+    // written. Any thread; a texture made from a file cannot be locked, nor a rectangle
+    // that is empty or reaches outside the level (D3DERR_INVALIDCALL).
+    virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect) = 0;
     // Ends the write of LockRect; the main thread draws the new texels from then on.
     // Same thread as the LockRect.
     virtual HRESULT UnlockRect(uint32_t level) = 0;

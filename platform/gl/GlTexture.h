@@ -32,7 +32,7 @@ public:
     ~GlTexture() override;
 
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
-    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect) override;
     HRESULT UnlockRect(uint32_t level) override;
 
     // The GL texture with the latest unlocked texels, made and uploaded as needed. Main
@@ -53,5 +53,8 @@ private:
     std::mutex mutex_;  // guards the members below
     std::vector<uint32_t> texels_;
     bool locked_ = false;
-    bool dirty_ = false;
+    RECT lockedRect_;
+    // The texels written since the last upload (empty when right <= left).
+    RECT dirty_;
+    bool created_ = false;  // the GL storage exists (main thread)
 };

@@ -102,6 +102,8 @@ GlContext::~GlContext() {
     if (!sdlContext_) return;
     MakeCurrent();
     ReleaseOrphan();
+    for (const Refillable& unused : refillable_) api_.DeleteTextures(1, &unused.name);
+    refillable_.clear();
     loader_.reset();
     DeleteTarget();
     if (whiteTexture_) api_.DeleteTextures(1, &whiteTexture_);
@@ -241,21 +243,62 @@ void GlContext::DeleteTarget() {
     targetBound_ = false;
 }
 
-void GlContext::ForgetTexture(GlTexture* texture, unsigned int name, std::unique_ptr<GlLoaderImage> image) {
+namespace {
+
+// Released picture textures kept for refilling at most: enough for a show that changes
+// one picture at a time.
+constexpr size_t kMaxRefillable = 2;
+
+}  // namespace
+
+void GlContext::ForgetTexture(GlTexture* texture, unsigned int name, std::unique_ptr<GlLoaderImage> image,
+                              bool refillable, uint32_t width, uint32_t height) {
     if (boundTexture != texture) {
-        DeleteTexture(name, std::move(image));
+        if (refillable && name) KeepForRefill(name, width, height);
+        else DeleteTexture(name, std::move(image));
         return;
     }
     ReleaseOrphan();
     boundTexture = nullptr;
     boundOrphan = name;
     boundOrphanImage_ = std::move(image);
+    orphanRefillable_ = refillable;
+    orphanWidth_ = width;
+    orphanHeight_ = height;
 }
 
 void GlContext::ReleaseOrphan() {
     if (!boundOrphan && !boundOrphanImage_) return;
-    DeleteTexture(boundOrphan, std::move(boundOrphanImage_));
+    if (orphanRefillable_ && boundOrphan) KeepForRefill(boundOrphan, orphanWidth_, orphanHeight_);
+    else DeleteTexture(boundOrphan, std::move(boundOrphanImage_));
     boundOrphan = 0;
+    orphanRefillable_ = false;
+}
+
+void GlContext::KeepForRefill(unsigned int name, uint32_t width, uint32_t height) {
+    refillable_.push_back(Refillable{name, width, height});
+    if (refillable_.size() > kMaxRefillable) {
+        DeleteTexture(refillable_.front().name, nullptr);
+        refillable_.erase(refillable_.begin());
+    }
+}
+
+unsigned int GlContext::TakeRefillable(uint32_t width, uint32_t height) {
+    for (auto it = refillable_.begin(); it != refillable_.end(); ++it)
+        if (it->width == width && it->height == height) {
+            const unsigned int name = it->name;
+            refillable_.erase(it);
+            return name;
+        }
+    for (const Refillable& unused : refillable_) DeleteTexture(unused.name, nullptr);
+    refillable_.clear();
+    return 0;
+}
+
+GlObjectCounts GlContext::LiveObjects() const {
+    GlObjectCounts counts = api_.Live();
+    counts.textures -= static_cast<int64_t>(refillable_.size());
+    return counts;
 }
 
 void GlContext::DeleteTexture(unsigned int name, std::unique_ptr<GlLoaderImage> image) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/WinTypes.h"
 #include "platform/gl/GlApi.h"
@@ -76,8 +77,9 @@ public:
     void BindTarget();
     void UnbindTarget() { targetBound_ = false; }
 
-    // GL objects made on this context and not yet deleted (for leak checks).
-    GlObjectCounts LiveObjects() const { return api_.Live(); }
+    // GL objects made on this context, not yet deleted and not kept for refilling (for
+    // leak checks).
+    GlObjectCounts LiveObjects() const;
 
     // The loader that makes picture textures on other threads; null when there is none
     // (then LoaderAbsence says why). Set when the context is made and never changed, so
@@ -93,8 +95,14 @@ public:
     // once its GL texture is deleted.
     GlTexture* boundTexture = nullptr;
     unsigned int boundOrphan = 0;
-    void ForgetTexture(GlTexture* texture, unsigned int name, std::unique_ptr<GlLoaderImage> image = nullptr);
+    // `refillable`: a picture texture of `width` x `height` whose storage may be refilled
+    // by a later picture of that size (TakeRefillable) instead of being deleted.
+    void ForgetTexture(GlTexture* texture, unsigned int name, std::unique_ptr<GlLoaderImage> image = nullptr,
+                       bool refillable = false, uint32_t width = 0, uint32_t height = 0);
     void ReleaseOrphan();
+    // A released picture texture of `width` x `height` to refill, or 0 when there is none
+    // (then released ones of other sizes are deleted, before new storage is made).
+    unsigned int TakeRefillable(uint32_t width, uint32_t height);
 
     GlVertexBuffer* streamSource = nullptr;
     uint32_t streamStride = 0;
@@ -107,6 +115,15 @@ private:
     void DeleteTarget();
 
     void DeleteTexture(unsigned int name, std::unique_ptr<GlLoaderImage> image);
+    void KeepForRefill(unsigned int name, uint32_t width, uint32_t height);
+
+    struct Refillable {
+        unsigned int name;
+        uint32_t width, height;
+    };
+    std::vector<Refillable> refillable_;  // oldest first
+    bool orphanRefillable_ = false;
+    uint32_t orphanWidth_ = 0, orphanHeight_ = 0;
 
     HWND window_ = nullptr;
     void* sdlContext_ = nullptr;

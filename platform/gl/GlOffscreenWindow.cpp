@@ -12,8 +12,6 @@ std::unique_ptr<GlOffscreenWindow> GlOffscreenWindow::Create(uint32_t width, uin
                                                              Place place) {
     const char* driver = place == Place::Display ? "x11" : "offscreen";
     if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    // EGL on X11 too, as the saver's window has it.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("no video: ") + SDL_GetError();
         return nullptr;

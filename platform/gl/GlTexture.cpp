@@ -21,6 +21,12 @@ GlTexture::GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_
     : context_(std::move(context)), width_(width), height_(height), lockable_(false) {
     context_->MakeCurrent();
     const GlApi& gl = context_->Api();
+    // The storage of a released picture of this size is refilled, not made anew.
+    name_ = context_->TakeRefillable(width_, height_);
+    if (name_) {
+        gl.BindTexture(GL_TEXTURE_2D, name_);
+        return;
+    }
     gl.GenTextures(1, &name_);
     gl.BindTexture(GL_TEXTURE_2D, name_);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<int>(width_), static_cast<int>(height_), 0, GL_BGRA,
@@ -49,7 +55,10 @@ void GlTexture::UploadRows(const Picture& picture, uint32_t firstRow, uint32_t r
                      picture.pixels.data() + static_cast<size_t>(firstRow) * width_);
 }
 
-GlTexture::~GlTexture() { context_->ForgetTexture(this, name_, std::move(image_)); }
+GlTexture::~GlTexture() {
+    const bool refillable = !lockable_ && !image_;
+    context_->ForgetTexture(this, name_, std::move(image_), refillable, width_, height_);
+}
 
 HRESULT GlTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
     if (level != 0 || !desc) return D3DERR_INVALIDCALL;

@@ -37,9 +37,10 @@ SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Losing the focus closes the saver; the window is not minimised on the way.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // OpenGL through EGL on X11 as well, so that pictures can be made into textures on
-    // a loader thread and handed over as EGL images (the environment may still say no).
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // On X11 OpenGL stays on GLX unless $SDL_VIDEO_X11_FORCE_EGL=1 asks for EGL (which
+    // the picture loader needs): with Mesa's software renderer, EGL presents each frame
+    // through the X socket without shared memory, and a frame costs about twice the
+    // processor time it costs on GLX.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         initError_ = SDL_GetError();
         return;
@@ -116,7 +117,7 @@ HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t wi
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
         // SDL 2.26 makes no EGL surface for a window it did not create (nothing would be
         // drawn): the daemon's window keeps GLX, and pictures their band uploads.
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_OVERRIDE);
         const auto xid = static_cast<uintptr_t>(foreignWindow_);
         SDL_Window* foreign = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
         if (!foreign) return nullptr;

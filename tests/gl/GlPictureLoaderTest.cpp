@@ -156,3 +156,30 @@ TEST_F(GlWithoutLoaderTest, PicturesDecodedElsewhereAreUploadedHereInBandsAndThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlWithoutLoaderTest, AReleasedPictureOfTheSameSizeRefilledHereShowsOnlyTheNewTexels) {
+    const Bytes first = Pattern(64, 40, 1), second = Pattern(64, 40, 9);
+    std::shared_ptr<Texture> fresh = MadeHere(second);
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<uint32_t> want = Shown(fresh);
+    const GlObjectCounts before = Device().LiveObjects();
+    std::shared_ptr<Texture> old = MadeHere(first);
+    ASSERT_NE(old, nullptr);
+    EXPECT_NE(Shown(old), want);
+    // Both released, the older one while bound: their storage waits to be refilled.
+    engine->LayerAt(2).texture.reset();
+    engine->LayerAt(3).texture.reset();
+    fresh.reset();
+    old.reset();
+    ASSERT_EQ(engine->device->SetTexture(0, nullptr), S_OK);
+    bool uploadedHere = false;
+    std::shared_ptr<Texture> refilled = DecodedElsewhere(second, &uploadedHere);
+    ASSERT_NE(refilled, nullptr);
+    EXPECT_TRUE(uploadedHere);
+    EXPECT_EQ(Shown(refilled), want);
+    EXPECT_EQ(Device().LiveObjects(), before);
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The whole saver on a private X server: pictures are made into textures by the EGL
-// loader (nothing said with --verbose), or, with $LUMO_BRIVANE_PICTURE_LOADER=bands or
-// without EGL, uploaded on the drawing thread in bands, which --verbose says; the show
-// is drawn either way.
+// loader when OpenGL runs on EGL ($SDL_VIDEO_X11_FORCE_EGL=1; nothing said with
+// --verbose), or, on GLX (the default on X11) or with $LUMO_BRIVANE_PICTURE_LOADER=bands,
+// uploaded on the drawing thread in bands, which --verbose says; the show is drawn
+// either way.
 #include "tests/saver/IsolatedSaver.h"
 
 namespace {
@@ -27,9 +28,10 @@ TEST_P(SaverPicturesTest, TheShowIsDrawnAndVerboseSaysWhenPicturesAreUploadedInB
 
 INSTANTIATE_TEST_SUITE_P(
     Given, SaverPicturesTest,
-    ::testing::Values(LoaderCase{"EglLoader", {}, false},
-                      LoaderCase{"TurnedOff", {{"LUMO_BRIVANE_PICTURE_LOADER", "bands"}}, true},
-                      LoaderCase{"GlxWithoutEgl", {{"SDL_VIDEO_X11_FORCE_EGL", "0"}}, true}),
+    ::testing::Values(LoaderCase{"EglLoader", {{"SDL_VIDEO_X11_FORCE_EGL", "1"}}, false},
+                      LoaderCase{"TurnedOff",
+                                 {{"SDL_VIDEO_X11_FORCE_EGL", "1"}, {"LUMO_BRIVANE_PICTURE_LOADER", "bands"}}, true},
+                      LoaderCase{"GlxByDefault", {}, true}),
     [](const ::testing::TestParamInfo<LoaderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -92,7 +92,7 @@ std::vector<uint32_t> Gradient(uint32_t width, uint32_t height, uint32_t seed) {
 
 void WriteVideoFrame(Texture* texture, uint32_t frame) {
     D3DLOCKED_RECT locked;
-    if (texture->LockRect(0, &locked) != S_OK) return;
+    if (texture->LockRect(0, &locked, nullptr) != S_OK) return;
     for (uint32_t row = 0; row < 240; ++row) {
         auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch);
         for (uint32_t x = 0; x < 320; ++x) texels[x] = 0xFF000000u | ((x + frame) & 0xFF) << 8 | (row & 0xFF);

@@ -177,7 +177,9 @@ HRESULT TextureRenderer::DoRenderSample(MediaSample& sample) {
     std::atomic<uint16_t>* busy = host_.busy;
     Texture* live = textures_[0];
     D3DLOCKED_RECT locked;
-    if (!live || FAILED(live->LockRect(0, &locked))) return E_FAIL;
+    // Only the frame's corner of each texture is written, and so uploaded.
+    const RECT frame{0, 0, videoWidth, videoHeight};
+    if (!live || FAILED(live->LockRect(0, &locked, &frame))) return E_FAIL;
     if (busy) busy[0].store(1, std::memory_order_release);
     const bool fits = locked.pBits && locked.Pitch >= TextureRowBytes();
     if (fits) {
@@ -207,7 +209,7 @@ HRESULT TextureRenderer::DoRenderSample(MediaSample& sample) {
     const int32_t n = textureCount;
     for (int32_t k = 1; k < n; ++k) {
         Texture* texture = textures_[static_cast<size_t>(k)];
-        if (!texture || FAILED(texture->LockRect(0, &locked))) return E_FAIL;
+        if (!texture || FAILED(texture->LockRect(0, &locked, &frame))) return E_FAIL;
         if (busy) busy[k].store(1, std::memory_order_release);
         int32_t target = ((k - n + 5) * kDelayStep + w) % kRingSlots;
         if (target < 0) target += kRingSlots;

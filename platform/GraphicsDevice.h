@@ -22,10 +22,12 @@ public:
     // Size and format of level 0 (the only level drawn). The format is D3DFMT_X8R8G8B8
     // for a picture whose every texel has alpha 255, else D3DFMT_A8R8G8B8.
     virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
-    // Gives write access to the whole of `level` (rows of 32-bit BGRA texels, first row
-    // at the top, `Pitch` bytes apart) until UnlockRect. Any thread; a texture made from a
-    // file cannot be locked (D3DERR_INVALIDCALL).
-    virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) = 0;
+    // Gives write access to `rect` of `level` (null: the whole level) until UnlockRect:
+    // rows of 32-bit BGRA texels, first row at the top, `Pitch` bytes apart, `pBits` at
+    // the rectangle's top-left texel. Only the texels of the rectangle are taken as
+    // written. Any thread; a texture made from a file cannot be locked, nor a rectangle
+    // that is empty or reaches outside the level (D3DERR_INVALIDCALL).
+    virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect) = 0;
     // Ends the write of LockRect; the main thread draws the new texels from then on.
     // Same thread as the LockRect.
     virtual HRESULT UnlockRect(uint32_t level) = 0;
@@ -105,9 +107,11 @@ public:
     virtual HRESULT CreateTextureFromFileInMemory(const void* data, size_t size,
                                                   std::unique_ptr<Texture>* texture) = 0;
     // The two halves of CreateTextureFromFileInMemory, for loading ahead of time: the
-    // decode (any thread, results as above), and a texture made from its result in parts
-    // (main thread; the upload takes the picture). A texture made this way equals the
-    // one CreateTextureFromFileInMemory makes from the same bytes.
+    // decode (any thread, results as above; on another thread than the main one the
+    // device may also make and fill the texture's storage there), and a texture made
+    // from its result in parts (main thread; the upload takes the picture). A texture
+    // made this way equals the one CreateTextureFromFileInMemory makes from the same
+    // bytes.
     virtual HRESULT DecodePictureFile(const void* data, size_t size, std::unique_ptr<DecodedPicture>* picture) = 0;
     virtual HRESULT CreateTextureUpload(std::unique_ptr<DecodedPicture> picture,
                                         std::unique_ptr<TextureUpload>* upload) = 0;

@@ -46,6 +46,14 @@ GstAudioOptions AudioOptionsFor(bool verbose) {
     return options;
 }
 
+// OpenGL with the picture loader unless the environment turns it off.
+GlContextOptions GraphicsOptionsFor(bool verbose) {
+    GlContextOptions options;
+    options.pictureLoader = GlGraphicsSystem::PictureLoaderFromEnvironment();
+    options.report = VerboseReport(verbose);
+    return options;
+}
+
 // The power settings of the desktop, logind and UPower. A hack drawing into the window
 // of xscreensaver's daemon takes the daemon's timeout and counts as a running screen
 // saver; one started by another launcher (xss-lock with xsecurelock starts it when the
@@ -113,6 +121,7 @@ struct SaverRunModes::Saver {
         : devices(!options.shareDevices || deviceLock.Acquire(kDeviceLockName)),
           windows(clock, options.windowWidth, options.windowHeight),
           loop(clock, windows),
+          graphics(GraphicsOptionsFor(options.verbose)),
           capture(devices && options.camera != "none"
                       ? std::unique_ptr<CaptureSystem>(
                             std::make_unique<GstCaptureSystem>(CaptureOptionsFor(options.camera, options.verbose)))

@@ -60,6 +60,8 @@ struct FakeGraphicsScript {
     int texturesAlive = 0;
     int fileTexturesCreated = 0;
     std::atomic<int> textureLocks{0};
+    // The rectangle of the last texture lock (the whole level when none was given).
+    std::atomic<int32_t> lastLockRight{0}, lastLockBottom{0};
     // Decodes may come from any thread: kept apart from `calls`, under their own mutex.
     std::mutex decodeMutex;
     std::vector<FakeDecode> decodes;

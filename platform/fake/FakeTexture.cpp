@@ -28,12 +28,21 @@ HRESULT FakeTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
     return S_OK;
 }
 
-HRESULT FakeTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked) {
+HRESULT FakeTexture::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect) {
     if (level != 0 || !locked || !lockable_ || script_.textureLockFails) return D3DERR_INVALIDCALL;
+    const RECT whole{0, 0, static_cast<int32_t>(width_), static_cast<int32_t>(height_)};
+    const RECT r = rect ? *rect : whole;
+    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
+        r.bottom > whole.bottom)
+        return D3DERR_INVALIDCALL;
     mutex_.lock();
     ++script_.textureLocks;
-    locked->pBits = texels_.data();
-    locked->Pitch = static_cast<int32_t>(width_ * (format_ == D3DFMT_A1R5G5B5 ? 2 : 4));
+    script_.lastLockRight = r.right;
+    script_.lastLockBottom = r.bottom;
+    const size_t texelBytes = format_ == D3DFMT_A1R5G5B5 ? 2 : 4;
+    locked->Pitch = static_cast<int32_t>(width_ * texelBytes);
+    locked->pBits = reinterpret_cast<uint8_t*>(texels_.data()) + static_cast<size_t>(r.top) * locked->Pitch +
+                    static_cast<size_t>(r.left) * texelBytes;
     return S_OK;
 }
 

@@ -16,7 +16,7 @@ public:
     ~FakeTexture() override;
 
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
-    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect) override;
     HRESULT UnlockRect(uint32_t level) override;
 
     const std::string& Name() const { return name_; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/GraphicsTypes.h"
+#include "platform/gl/GlPictureLoader.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/GlVertexBuffer.h"
 #include "platform/sdl/SdlNativeWindow.h"
@@ -64,11 +65,13 @@ SDL_Window* SdlWindowOf(HWND window) { return window ? window->window : nullptr;
 
 }  // namespace
 
-std::shared_ptr<GlContext> GlContext::Create(HWND window, uint32_t width, uint32_t height) {
+std::shared_ptr<GlContext> GlContext::Create(HWND window, uint32_t width, uint32_t height,
+                                             const GlContextOptions& options) {
     SDL_Window* sdlWindow = SdlWindowOf(window);
     if (!sdlWindow || !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL)) return nullptr;
     std::shared_ptr<GlContext> context(new GlContext());
     context->window_ = window;
+    context->thread_ = std::this_thread::get_id();
     context->sdlContext_ = SDL_GL_CreateContext(sdlWindow);
     if (!context->sdlContext_) return nullptr;
     context->MakeCurrent();
@@ -86,6 +89,12 @@ std::shared_ptr<GlContext> GlContext::Create(HWND window, uint32_t width, uint32
 
     if (width == 0 || height == 0) context->WindowSize(&width, &height);
     if (!context->CreateTarget(width, height)) return nullptr;
+
+    if (options.pictureLoader) context->loader_ = GlPictureLoader::Create(&context->loaderAbsence_);
+    else context->loaderAbsence_ = "turned off";
+    if (!context->loader_ && options.report)
+        options.report("pictures are uploaded on the drawing thread in bands: no EGL picture loader (" +
+                       context->loaderAbsence_ + ")");
     return context;
 }
 
@@ -93,6 +102,9 @@ GlContext::~GlContext() {
     if (!sdlContext_) return;
     MakeCurrent();
     ReleaseOrphan();
+    for (const Refillable& unused : refillable_) api_.DeleteTextures(1, &unused.name);
+    refillable_.clear();
+    loader_.reset();
     DeleteTarget();
     if (whiteTexture_) api_.DeleteTextures(1, &whiteTexture_);
     for (auto& [key, entry] : programs_)
@@ -231,24 +243,71 @@ void GlContext::DeleteTarget() {
     targetBound_ = false;
 }
 
-void GlContext::ForgetTexture(GlTexture* texture, unsigned int name) {
+namespace {
+
+// Released picture textures kept for refilling at most: enough for a show that changes
+// one picture at a time.
+constexpr size_t kMaxRefillable = 2;
+
+}  // namespace
+
+void GlContext::ForgetTexture(GlTexture* texture, unsigned int name, std::unique_ptr<GlLoaderImage> image,
+                              bool refillable, uint32_t width, uint32_t height) {
     if (boundTexture != texture) {
-        if (name) {
-            MakeCurrent();
-            api_.DeleteTextures(1, &name);
-        }
+        if (refillable && name) KeepForRefill(name, width, height);
+        else DeleteTexture(name, std::move(image));
         return;
     }
     ReleaseOrphan();
     boundTexture = nullptr;
     boundOrphan = name;
+    boundOrphanImage_ = std::move(image);
+    orphanRefillable_ = refillable;
+    orphanWidth_ = width;
+    orphanHeight_ = height;
 }
 
 void GlContext::ReleaseOrphan() {
-    if (!boundOrphan) return;
-    MakeCurrent();
-    api_.DeleteTextures(1, &boundOrphan);
+    if (!boundOrphan && !boundOrphanImage_) return;
+    if (orphanRefillable_ && boundOrphan) KeepForRefill(boundOrphan, orphanWidth_, orphanHeight_);
+    else DeleteTexture(boundOrphan, std::move(boundOrphanImage_));
     boundOrphan = 0;
+    orphanRefillable_ = false;
+}
+
+void GlContext::KeepForRefill(unsigned int name, uint32_t width, uint32_t height) {
+    refillable_.push_back(Refillable{name, width, height});
+    if (refillable_.size() > kMaxRefillable) {
+        DeleteTexture(refillable_.front().name, nullptr);
+        refillable_.erase(refillable_.begin());
+    }
+}
+
+unsigned int GlContext::TakeRefillable(uint32_t width, uint32_t height) {
+    for (auto it = refillable_.begin(); it != refillable_.end(); ++it)
+        if (it->width == width && it->height == height) {
+            const unsigned int name = it->name;
+            refillable_.erase(it);
+            return name;
+        }
+    for (const Refillable& unused : refillable_) DeleteTexture(unused.name, nullptr);
+    refillable_.clear();
+    return 0;
+}
+
+GlObjectCounts GlContext::LiveObjects() const {
+    GlObjectCounts counts = api_.Live();
+    counts.textures -= static_cast<int64_t>(refillable_.size());
+    return counts;
+}
+
+void GlContext::DeleteTexture(unsigned int name, std::unique_ptr<GlLoaderImage> image) {
+    if (name) {
+        MakeCurrent();
+        api_.DeleteTextures(1, &name);
+    }
+    // The storage is refilled later, after the commands that read it.
+    if (image && loader_) loader_->Recycle(std::move(image));
 }
 
 void GlContext::ForgetBuffer(GlVertexBuffer* buffer) {

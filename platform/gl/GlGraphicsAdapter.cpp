@@ -22,7 +22,7 @@ HRESULT GlGraphicsAdapter::CreateDevice(uint32_t adapter, D3DDEVTYPE, HWND focus
     if (parameters->EnableAutoDepthStencil && parameters->AutoDepthStencilFormat != D3DFMT_D16)
         return D3DERR_NOTAVAILABLE;
     std::shared_ptr<GlContext> context =
-        GlContext::Create(focusWindow, parameters->BackBufferWidth, parameters->BackBufferHeight);
+        GlContext::Create(focusWindow, parameters->BackBufferWidth, parameters->BackBufferHeight, options_);
     if (!context) return D3DERR_NOTAVAILABLE;
     parameters->BackBufferWidth = context->TargetWidth();
     parameters->BackBufferHeight = context->TargetHeight();

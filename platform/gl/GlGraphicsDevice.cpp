@@ -383,6 +383,8 @@ HRESULT GlGraphicsDevice::GetFrontBufferData(std::vector<uint32_t>* pixels, uint
 
 GlObjectCounts GlGraphicsDevice::LiveObjects() const { return context_->LiveObjects(); }
 
+GlPictureLoader* GlGraphicsDevice::PictureLoader() const { return context_->Loader().get(); }
+
 void GlGraphicsDevice::Finish() {
     context_->MakeCurrent();
     context_->Api().Finish();

@@ -12,6 +12,7 @@
 #include "platform/gl/GlApi.h"
 
 class GlContext;
+class GlPictureLoader;
 
 class GlGraphicsDevice final : public GraphicsDevice {
 public:
@@ -47,6 +48,8 @@ public:
     void Finish();
     // GL objects alive on the device's context (for leak checks).
     GlObjectCounts LiveObjects() const;
+    // The loader that makes picture textures off this thread; null when there is none.
+    GlPictureLoader* PictureLoader() const;
 
 private:
     // Sets the GL state, the matrix, the texture and its sampling for a draw; false

@@ -1,6 +1,8 @@
-// Picture files decoded ahead of time and their textures uploaded in bands.
+// Picture files decoded ahead of time and their textures made by the loader on the
+// decoding thread, or uploaded in bands on the drawing thread.
 #include "platform/gl/GlContext.h"
 #include "platform/gl/GlGraphicsDevice.h"
+#include "platform/gl/GlPictureLoader.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/GlTextureUpload.h"
 #include "platform/image/PictureDecoder.h"
@@ -13,6 +15,14 @@ HRESULT GlGraphicsDevice::DecodePictureFile(const void* data, size_t size, std::
     if (!data || !DecodePicture(static_cast<const uint8_t*>(data), size,
                                 static_cast<uint32_t>(context_->MaxTextureSize()), &decoded))
         return D3DXERR_INVALIDDATA;
+    // Off the drawing thread the loader makes the storage here; the texels are freed.
+    const std::shared_ptr<GlPictureLoader>& loader = context_->Loader();
+    if (loader && !context_->OnDrawingThread()) {
+        if (std::unique_ptr<GlLoaderImage> image = loader->Load(decoded)) {
+            *picture = std::make_unique<GlDecodedPicture>(std::move(image), decoded.opaque);
+            return S_OK;
+        }
+    }
     *picture = std::make_unique<GlDecodedPicture>(std::move(decoded));
     return S_OK;
 }

@@ -12,6 +12,7 @@
 #include "platform/GraphicsDevice.h"
 
 class GlContext;
+class GlLoaderImage;
 struct Picture;
 
 class GlTexture final : public Texture {
@@ -28,10 +29,13 @@ public:
         bool opaque = false;
     };
     GlTexture(std::shared_ptr<GlContext> context, uint32_t width, uint32_t height, Staged);
+    // A texture whose storage is `image`, made and filled by the context's loader. It
+    // cannot be locked. Main thread. `opaque`: the picture it holds has no transparency.
+    GlTexture(std::shared_ptr<GlContext> context, std::unique_ptr<GlLoaderImage> image, bool opaque = false);
     ~GlTexture() override;
 
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
-    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked) override;
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect) override;
     HRESULT UnlockRect(uint32_t level) override;
 
     // The GL texture with the latest unlocked texels, made and uploaded as needed. Main
@@ -48,9 +52,13 @@ private:
     const bool lockable_;
     const bool opaque_ = false;  // every texel has alpha 255
     unsigned int name_ = 0;
+    std::unique_ptr<GlLoaderImage> image_;  // the storage, when the loader made it
 
     std::mutex mutex_;  // guards the members below
     std::vector<uint32_t> texels_;
     bool locked_ = false;
-    bool dirty_ = false;
+    RECT lockedRect_;
+    // The texels written since the last upload (empty when right <= left).
+    RECT dirty_;
+    bool created_ = false;  // the GL storage exists (main thread)
 };

@@ -5,9 +5,15 @@
 #include "platform/gl/GlTexture.h"
 
 GlTextureUpload::GlTextureUpload(std::shared_ptr<GlContext> context, std::unique_ptr<GlDecodedPicture> picture)
-    : picture_(std::move(picture)),
-      texture_(std::make_unique<GlTexture>(std::move(context), picture_->Width(), picture_->Height(),
-                                           GlTexture::Staged{picture_->Pixels().opaque})) {}
+    : picture_(std::move(picture)) {
+    if (picture_->HasImage()) {
+        texture_ = std::make_unique<GlTexture>(std::move(context), picture_->TakeImage(), picture_->Pixels().opaque);
+        nextRow_ = picture_->Height();  // filled already
+    } else {
+        texture_ = std::make_unique<GlTexture>(std::move(context), picture_->Width(), picture_->Height(),
+                                               GlTexture::Staged{picture_->Pixels().opaque});
+    }
+}
 
 GlTextureUpload::~GlTextureUpload() = default;
 

@@ -48,6 +48,10 @@ SdlWindowSystem::SdlWindowSystem(const Clock& clock, int32_t windowWidth, int32_
     // installed first, it is the handler SDL's X11 driver passes errors on to and puts
     // back when it ends.
     ForeignWindowErrors::Install();
+    // On X11 OpenGL stays on GLX unless $SDL_VIDEO_X11_FORCE_EGL=1 asks for EGL (which
+    // the picture loader needs): with Mesa's software renderer, EGL presents each frame
+    // through the X socket without shared memory, and a frame costs about twice the
+    // processor time it costs on GLX.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         initError_ = SDL_GetError();
         return;
@@ -135,6 +139,9 @@ HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t wi
         // SDL gives the daemon's window an OpenGL context on the window's own visual and
         // leaves the window alone when it is destroyed.
         SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        // SDL 2.26 makes no EGL surface for a window it did not create (nothing would be
+        // drawn): the daemon's window keeps GLX, and pictures their band uploads.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_OVERRIDE);
         const auto xid = static_cast<uintptr_t>(foreignWindow_);
         SDL_Window* foreign = SDL_CreateWindowFrom(reinterpret_cast<const void*>(xid));
         if (!foreign) return nullptr;

@@ -64,6 +64,9 @@ TEST_F(TextureRendererTest, FirstFrameFillsAllThreeTextures) {
     EXPECT_EQ(renderer->slotStates[0], TextureRenderer::Complete);
     EXPECT_EQ(renderer->writeIndex, 1);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(busy[k].load(), 0);
+    // Only the frame's corner of the 512 x 256 textures is locked as written.
+    EXPECT_EQ(script.lastLockRight.load(), 320);
+    EXPECT_EQ(script.lastLockBottom.load(), 240);
 }
 
 TEST_F(TextureRendererTest, ReplaysLagFortyFiveAndNinetyFramesThroughTheWrap) {

@@ -32,6 +32,7 @@ protected:
         window = GlOffscreenWindow::Create(kWidth, kHeight, &error);
         ASSERT_NE(window, nullptr) << error;
         paths = std::make_unique<HostPath>(dataDir);
+        graphics = GlGraphicsSystem(graphicsOptions);
         environment.paths = paths.get();
         environment.graphics = &graphics;
         engine = std::make_unique<SceneEngine>(environment);
@@ -85,6 +86,7 @@ protected:
     std::string dataDir;
     std::unique_ptr<GlOffscreenWindow> window;
     std::unique_ptr<HostPath> paths;
+    GlContextOptions graphicsOptions;  // set before SetUp
     GlGraphicsSystem graphics;
     SceneEnvironment environment;
     std::unique_ptr<SceneEngine> engine;

@@ -153,7 +153,7 @@ TEST_F(GlFramePlanTest, RandomShowsComeOutAsTheListedOrderDrawsThem) {
                   S_OK);
     for (size_t q = 0; q < e.videoQuads.size(); ++q) {
         D3DLOCKED_RECT locked;
-        ASSERT_EQ(e.videoQuads[q]->videoTexture->LockRect(0, &locked), S_OK);
+        ASSERT_EQ(e.videoQuads[q]->videoTexture->LockRect(0, &locked, nullptr), S_OK);
         for (uint32_t row = 0; row < 240; ++row) {
             auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch);
             for (uint32_t x = 0; x < 320; ++x) texels[x] = 0xFF000000u | (x * (q + 1)) << 16 | row << 8 | 0x40;

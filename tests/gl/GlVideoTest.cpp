@@ -32,7 +32,7 @@ protected:
     // bottom right.
     static void WriteFrame(Texture* texture) {
         D3DLOCKED_RECT locked;
-        ASSERT_EQ(texture->LockRect(0, &locked), S_OK);
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr), S_OK);
         for (uint32_t row = 0; row < 240; ++row) {
             const uint32_t line = 239 - row;  // picture line held by this row
             auto* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch);
@@ -72,6 +72,35 @@ TEST_F(GlVideoTest, LiveFrameFillsTheQuadUpright) {
     EXPECT_TRUE(Near(Pixel(160 - ex, 120 - ey), kRed, 6)) << Hex(Pixel(160 - ex, 120 - ey));
 }
 
+TEST_F(GlVideoTest, ALockedRectangleReplacesThoseTexelsAndKeepsTheOthers) {
+    StartCamera();
+    Texture* texture = engine->videoQuads[0]->videoTexture.get();
+    WriteFrame(texture);
+    VideoQuad& live = *engine->videoQuads[0];
+    live.SetStartValues(255, K, K, K, K, K, K);
+    live.SetMotion(0, 0, 0, 0, 0.01f, 100, 75, 10, 0, 0, 0);
+    live.Advance();
+    Render();
+    // The rows of the picture's bottom right quarter become black.
+    const RECT corner{160, 0, 320, 120};
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, &corner), S_OK);
+    for (uint32_t row = 0; row < 120; ++row)
+        for (uint32_t x = 0; x < 160; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch)[x] = 0xFF000000u;
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    Render();
+    const double s = PixelsPerUnit(10);
+    const int dx = static_cast<int>(25 * s), dy = static_cast<int>(18 * s);
+    EXPECT_TRUE(Near(Pixel(160 - dx, 120 - dy), kRed, 6)) << Hex(Pixel(160 - dx, 120 - dy));
+    EXPECT_TRUE(Near(Pixel(160 + dx, 120 - dy), kGreen, 6)) << Hex(Pixel(160 + dx, 120 - dy));
+    EXPECT_TRUE(Near(Pixel(160 - dx, 120 + dy), kBlue, 6)) << Hex(Pixel(160 - dx, 120 + dy));
+    EXPECT_EQ(Hex(Pixel(160 + dx, 120 + dy)), "FF000000");
+    // A rectangle that is empty or reaches outside the level is refused.
+    for (const RECT& bad : {RECT{0, 0, 0, 10}, RECT{0, 0, 513, 10}, RECT{-1, 0, 10, 10}, RECT{0, 200, 10, 257}})
+        EXPECT_EQ(texture->LockRect(0, &locked, &bad), D3DERR_INVALIDCALL);
+}
+
 TEST_F(GlVideoTest, VideoLayerShowsTheReplayOfItsTapeUpright) {
     StartCamera();
     WriteFrame(engine->videoQuads[1]->videoTexture.get());
@@ -104,7 +133,7 @@ TEST_F(GlVideoTest, FramesWrittenFromAnotherThreadAreDrawn) {
         uint32_t colour = 0;
         while (!stop) {
             D3DLOCKED_RECT locked;
-            if (texture->LockRect(0, &locked) != S_OK) continue;
+            if (texture->LockRect(0, &locked, nullptr) != S_OK) continue;
             engine->VideoTextureBusy[0] = 1;
             colour = (colour + 1) & 0xFF;
             for (uint32_t row = 0; row < 240; ++row) {

@@ -34,7 +34,7 @@ protected:
     // bottom-up, 32-bit texels).
     int32_t StampIn(int k) {
         D3DLOCKED_RECT locked;
-        if (!video.textures[k] || FAILED(video.textures[k]->LockRect(0, &locked))) return -2;
+        if (!video.textures[k] || FAILED(video.textures[k]->LockRect(0, &locked, nullptr))) return -2;
         const int32_t n = FrameNumberStamp::Read(static_cast<const uint8_t*>(locked.pBits), 320, 240, locked.Pitch, 4,
                                                  FrameNumberStamp::Rows::BottomUp);
         video.textures[k]->UnlockRect(0);

@@ -45,8 +45,10 @@ protected:
 
     // The saver's environment: nothing of this machine's user or system is reachable.
     IsolatedEnvironment::Variables Environment() const {
-        return IsolatedEnvironment::Make(home.Path(), runtime.Path(), systemBus, bus.Address(), audioSink,
-                                         xvfb.Display());
+        IsolatedEnvironment::Variables variables = IsolatedEnvironment::Make(
+            home.Path(), runtime.Path(), systemBus, bus.Address(), audioSink, xvfb.Display());
+        variables.insert(variables.end(), extraVariables.begin(), extraVariables.end());
+        return variables;
     }
 
     void Start(const std::vector<std::string>& arguments) {
@@ -117,6 +119,8 @@ protected:
     std::string audioSink = "fakesink";
     // No system bus unless a test serves one of its own (a private bus, never the real one).
     std::string systemBus = IsolatedEnvironment::kNoBus;
+    // Further variables a test sets for the saver.
+    IsolatedEnvironment::Variables extraVariables;
     pid_t pid = -1;
 };
 

@@ -104,8 +104,9 @@ TEST(StoryboardTest, SameSeedPlaysTheSameShow) {
     EXPECT_EQ(first, second);
 }
 
-// Pictures decoded ahead on a worker and uploaded in bands give the very same frames
-// as pictures loaded when their block is applied.
+// Pictures decoded ahead on a worker, made into textures there by the EGL loader or
+// uploaded in bands, give the very same frames as pictures loaded when their block is
+// applied.
 TEST(StoryboardTest, PrefetchedPicturesDrawTheSameFrames) {
     TempDir out;
     StoryboardOptions options;
@@ -116,9 +117,10 @@ TEST(StoryboardTest, PrefetchedPicturesDrawTheSameFrames) {
     options.camera = "virtual";
     options.width = 400;  // small frames are quick; the pictures are loaded at full size
     options.height = 300;
-    std::map<std::string, std::string> frames[2];
-    for (int prefetch = 0; prefetch < 2; ++prefetch) {
-        options.prefetchPictures = prefetch == 1;
+    std::map<std::string, std::string> frames[3];
+    for (int prefetch = 0; prefetch < 3; ++prefetch) {
+        options.prefetchPictures = prefetch >= 1;
+        options.pictureLoader = prefetch == 1;
         options.outDir = out.Path() + "/" + std::to_string(prefetch);
         ASSERT_EQ(RunStoryboard(options).exitCode, 0);
         for (const auto& entry : std::filesystem::directory_iterator(options.outDir)) {
@@ -128,7 +130,10 @@ TEST(StoryboardTest, PrefetchedPicturesDrawTheSameFrames) {
         }
     }
     ASSERT_EQ(frames[0].size(), 22u);  // 21 frames and the contact sheet
-    for (const auto& [name, bytes] : frames[0]) EXPECT_TRUE(frames[1][name] == bytes) << name << " differs";
+    for (const auto& [name, bytes] : frames[0]) {
+        EXPECT_TRUE(frames[1][name] == bytes) << name << " differs with the loader";
+        EXPECT_TRUE(frames[2][name] == bytes) << name << " differs with band uploads";
+    }
 }
 
 TEST(StoryboardTest, VirtualCameraFramesFollowTheVirtualClockAndRepeat) {

@@ -113,7 +113,9 @@ StoryboardResult RunStoryboard(const StoryboardOptions& options) {
     VirtualClock clock(0, calendar);
     HeadlessWindowSystem windows(clock, options.width, options.height, options.onDisplay);
     EventLoop loop(clock, windows);
-    GlGraphicsSystem gl;
+    GlContextOptions glOptions;
+    glOptions.pictureLoader = options.pictureLoader;
+    GlGraphicsSystem gl(glOptions);
     // Set when reports are asked for, once the engine exists.
     std::function<void(StoryboardReport::Moment, GraphicsDevice*)> report;
     WatchedGraphicsSystem graphics(gl, [&report](GraphicsDevice& device) {

@@ -40,6 +40,7 @@ struct StoryboardOptions {
     std::string tracePath;             // JSON lines; empty: none
     bool verbose = false;              // say on standard error what was not used
     bool prefetchPictures = true;      // decode pictures ahead on a worker, as the saver does
+    bool pictureLoader = true;         // make their textures on the worker too (EGL), as the saver can
     // Draw into a window shown on the X display of $DISPLAY and present there, instead
     // of off-screen (for comparing what a real window receives).
     bool onDisplay = false;

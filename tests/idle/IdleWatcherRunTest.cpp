@@ -28,7 +28,10 @@ protected:
 TEST_F(GnomeWatcherTest, AFireStartsOneSaverAndAfterItEndsTheNextFireStartsAnother) {
     Start({"--on-idle", "300", "--data-dir", data.Path(), "--camera", "virtual", "--verbose"});
     ASSERT_TRUE(monitor->WaitForWatch(300000, 10s)) << Log();
-    EXPECT_NE(Log().find("watching GNOME's idle monitor for 300 s of idle time"), std::string::npos) << Log();
+    // The watcher says so once the monitor's answer reached it, a moment after the monitor
+    // took the watch.
+    EXPECT_TRUE(WaitUntil([&] { return Logged("watching GNOME's idle monitor for 300 s of idle time"); }, 10s))
+        << Log();
     EXPECT_TRUE(SaverWindows().empty()) << "a saver came before the session was idle";
 
     monitor->Fire();
@@ -68,7 +71,8 @@ TEST_F(GnomeWatcherTest, TheDelayDefaultsToTheDesktopsAndTheSaverGetsTheOptionsG
 
     Start({"--on-idle", "--camera", "virtual", "--data-dir", data.Path(), "--verbose"});
     ASSERT_TRUE(monitor->WaitForWatch(expected, 10s)) << Log();
-    EXPECT_NE(Log().find("for " + std::to_string(expected / 1000) + " s of idle time"), std::string::npos) << Log();
+    EXPECT_TRUE(WaitUntil([&] { return Logged("for " + std::to_string(expected / 1000) + " s of idle time"); }, 10s))
+        << Log();
     monitor->Fire();
     ASSERT_TRUE(WaitUntil([&] { return SaverWindows().size() == 1; }, 15s)) << Log();
     // The copy played this test's data with the virtual camera: the options went on.
@@ -82,6 +86,8 @@ TEST_F(GnomeWatcherTest, TheDelayDefaultsToTheDesktopsAndTheSaverGetsTheOptionsG
 TEST_F(GnomeWatcherTest, AfterTheShellRestartsTheWatchIsAddedOnTheNewMonitor) {
     Start({"--on-idle", "300", "--data-dir", data.Path(), "--camera", "virtual", "--verbose"});
     ASSERT_TRUE(monitor->WaitForWatch(300000, 10s)) << Log();
+    // The watch is in place once the watcher has the monitor's answer.
+    ASSERT_TRUE(WaitUntil([&] { return Logged("watching GNOME's idle monitor"); }, 10s)) << Log();
     // The monitor goes away with its connection and comes back on another one.
     monitor.reset();
     monitor = std::make_unique<IdleMonitorMock>(bus.Address());

@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,11 +49,10 @@ protected:
         data.Write("cam.txt", kCamera);
     }
     void TearDown() override {
-        // The watcher runs in a process group of its own, with its copies.
-        if (pid > 0) {
-            ::kill(-pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        // The watcher runs in a process group of its own, with its copies: whatever of it
+        // is left goes, also when the watcher itself has already been waited for.
+        if (group > 0) ::kill(-group, SIGKILL);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
         if (display) XCloseDisplay(display);
     }
 
@@ -69,12 +69,15 @@ protected:
         pid = ::fork();
         if (pid == 0) {
             ::setpgid(0, 0);
+            // A test program that dies takes its watcher with it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::unsetenv("XSCREENSAVER_WINDOW");
             ::unsetenv(kDelayVariable);
             IsolatedEnvironment::Exec(environment, std::string(LUMO_BINARY_DIR) + "/lumo-brivane", arguments,
                                       home.Path() + "/stderr.txt");
         }
         ::setpgid(pid, pid);
+        group = pid;
     }
     int WaitForExit(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -94,6 +97,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
     size_t Count(const std::string& text) const {
         const std::string log = Log();
         size_t n = 0;
@@ -165,4 +169,5 @@ protected:
     std::string systemBus = IsolatedEnvironment::kNoBus;
     std::string displayName;  // the display the watcher is given; empty: the test's Xvfb
     pid_t pid = -1;
+    pid_t group = -1;  // the watcher's process group
 };

@@ -4,7 +4,9 @@
 // session bus is named, no library launches one (no dbus-launch is run).
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "tests/saver/IsolatedSaver.h"
 
@@ -61,6 +63,9 @@ protected:
             for (const auto& variable : environment)
                 if (!(withoutSessionBus && variable.first == "DBUS_SESSION_BUS_ADDRESS")) variables.push_back(variable);
             if (withoutSessionBus) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            // LeakSanitizer cannot work under ptrace: a sanitized saver is traced without it.
+            if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+                ::setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
             IsolatedEnvironment::Exec(variables, "/usr/bin/strace", traced, home.Path() + "/stderr.txt");
         }
         // The saver is the child of strace that runs the program (strace also forks

@@ -9,16 +9,12 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
-#include <atomic>
 #include <ctime>
 #include <memory>
 #include <vector>
 
-#include "capture/TextureRenderer.h"
+#include "bench/RendererStage.h"
 #include "platform/fake/BufferSample.h"
-#include "platform/fake/FakeCaptureSystem.h"
-#include "platform/fake/FakeGraphicsDevice.h"
-#include "platform/fake/FakeGraphicsScript.h"
 #include "platform/gst/CameraModeChoice.h"
 #include "platform/gst/GstConversionChain.h"
 #include "platform/gst/GstInit.h"
@@ -52,24 +48,6 @@ std::vector<GstBuffer*> EncodedSecond() {
     return frames;
 }
 
-// The renderer at the end of the graph, on textures in memory.
-struct RendererStage {
-    RendererStage() {
-        VideoTextureHost host;
-        host.device = &device;
-        for (auto& place : textures) host.textures.push_back(&place);
-        host.busy = busy;
-        HRESULT result = S_OK;
-        renderer = std::make_shared<TextureRenderer>(&result, 3, host);
-        if (renderer->SetMediaType(FakeCaptureScript::RgbType(320, 240)) != S_OK) std::abort();
-    }
-    FakeGraphicsScript script;
-    FakeGraphicsDevice device{script};
-    std::unique_ptr<Texture> textures[3];
-    std::atomic<uint16_t> busy[3] = {};
-    std::shared_ptr<TextureRenderer> renderer;
-};
-
 void BM_Mjpeg640At30ToRenderer(benchmark::State& state) {
     if (!EnsureGstInitialized()) {
         state.SkipWithError("GStreamer cannot start");
@@ -82,7 +60,7 @@ void BM_Mjpeg640At30ToRenderer(benchmark::State& state) {
     }
     CaptureTarget target;
     const CaptureConversion conversion = ConversionOf({"MJPG", 640, 480, 30, 1}, target);
-    RendererStage stage;
+    RendererStage stage(320, 240);
 
     GstElement* pipeline = gst_pipeline_new(nullptr);
     GstElement* source = gst_element_factory_make("appsrc", nullptr);

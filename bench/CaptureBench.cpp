@@ -11,33 +11,18 @@
 #include <memory>
 #include <vector>
 
+#include "bench/RendererStage.h"
 #include "capture/TextureRenderer.h"
 #include "platform/fake/BufferSample.h"
-#include "platform/fake/FakeCaptureSystem.h"
-#include "platform/fake/FakeGraphicsDevice.h"
-#include "platform/fake/FakeGraphicsScript.h"
 
 namespace {
 
-struct Stage {
-    Stage(int32_t width, int32_t height) : pitch((3 * width + 3) & ~3) {
-        VideoTextureHost host;
-        host.device = &device;
-        for (auto& place : textures) host.textures.push_back(&place);
-        host.busy = busy;
-        HRESULT result = S_OK;
-        renderer = std::make_shared<TextureRenderer>(&result, 3, host);
-        const MediaType type = FakeCaptureScript::RgbType(width, height);
-        if (renderer->SetMediaType(type) != S_OK) std::abort();
+struct Stage : RendererStage {
+    Stage(int32_t width, int32_t height) : RendererStage(width, height), pitch((3 * width + 3) & ~3) {
         frame.resize(static_cast<size_t>(pitch) * static_cast<size_t>(height));
         for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7);
     }
     int32_t pitch;
-    FakeGraphicsScript script;
-    FakeGraphicsDevice device{script};
-    std::unique_ptr<Texture> textures[3];
-    std::atomic<uint16_t> busy[3] = {};
-    std::shared_ptr<TextureRenderer> renderer;
     std::vector<uint8_t> frame;
 };
 

@@ -15,6 +15,14 @@ std::string Hex(HRESULT hr) {
     return text;
 }
 
+// A device's friendly name as a C string: one that cannot be read counts as empty, and
+// anything from a NUL on is not part of it.
+std::string FriendlyNameOf(CaptureDevice* device) {
+    std::string name;
+    if (!device || device->ReadFriendlyName(&name) != S_OK) name.clear();
+    return name.substr(0, name.find('\0'));
+}
+
 }  // namespace
 
 CameraCapture::CameraCapture(int16_t count, CameraCaptureEnvironment environment)
@@ -55,14 +63,10 @@ HRESULT CameraCapture::FindCamera() {
     bool matched = false;
     for (size_t i = 0; i < devices.size(); ++i) {
         auto& device = devices[i];
-        // A name that cannot be read counts as empty.
-        std::string name;
-        if (!device || device->ReadFriendlyName(&name) != S_OK) name.clear();
-        // The name is a C string: anything from a NUL on is not part of it.
-        name = name.substr(0, name.find('\0'));
+        const std::string name = FriendlyNameOf(device.get());
         if (environment_.camera.Matches(name)) {
             matched = true;
-            if (BindCamera(*device, name)) {
+            if (device && BindCamera(*device, name)) {
                 // "any" keeps the devices after it, to try when this one cannot run.
                 if (environment_.camera.any)
                     for (size_t j = i + 1; j < devices.size(); ++j) untried_.push_back(std::move(devices[j]));
@@ -93,12 +97,10 @@ bool CameraCapture::TakeNextCamera() {
     while (!untried_.empty()) {
         std::unique_ptr<CaptureDevice> device = std::move(untried_.front());
         untried_.erase(untried_.begin());
-        std::string name;
-        if (!device || device->ReadFriendlyName(&name) != S_OK) name.clear();
-        name = name.substr(0, name.find('\0'));
+        const std::string name = FriendlyNameOf(device.get());
         ReleaseAll();
         if (FAILED(environment_.system->CreateFilterGraph(&graph)) || !graph) return false;
-        if (BindCamera(*device, name)) return true;
+        if (device && BindCamera(*device, name)) return true;
     }
     return false;
 }

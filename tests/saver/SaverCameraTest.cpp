@@ -18,6 +18,13 @@ protected:
         data.Write("scenescript.txt", kScene);
         data.Write("cam.txt", kCamera);
     }
+    // The middle of the screen, where the live picture would be, is one flat colour.
+    void ExpectNoLivePicture() {
+        const std::vector<uint32_t> shot = Shot(412, 309, 200, 150);
+        ASSERT_FALSE(shot.empty());
+        EXPECT_EQ(static_cast<size_t>(std::count(shot.begin(), shot.end(), shot[0])), shot.size())
+            << "without a camera the live picture is not drawn";
+    }
 };
 
 TEST_F(SaverCameraTest, TheLivePictureMovesAndSigtermEndsTheSaverWithTheCameraStopped) {
@@ -43,10 +50,7 @@ TEST_F(SaverCameraTest, TheLivePictureMovesAndSigtermEndsTheSaverWithTheCameraSt
 TEST_F(SaverCameraTest, WithoutTheCameraItNamesTheCamerasFoundAndShowsNoLivePicture) {
     Start({"/s", "--data-dir", data.Path(), "--camera", "Nowhere Cam", "--verbose"});
     std::this_thread::sleep_for(3s);
-    const std::vector<uint32_t> shot = Shot(412, 309, 200, 150);
-    ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(static_cast<size_t>(std::count(shot.begin(), shot.end(), shot[0])), shot.size())
-        << "without a camera the live picture is not drawn";
+    ExpectNoLivePicture();
     ::kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(2s), 0);
     EXPECT_NE(StandardError().find("no camera"), std::string::npos) << StandardError();
@@ -56,10 +60,7 @@ TEST_F(SaverCameraTest, WithoutTheCameraItNamesTheCamerasFoundAndShowsNoLivePict
 TEST_F(SaverCameraTest, CameraNoneLooksForNoCamera) {
     Start({"/s", "--data-dir", data.Path(), "--camera", "none", "--verbose"});
     std::this_thread::sleep_for(3s);
-    const std::vector<uint32_t> shot = Shot(412, 309, 200, 150);
-    ASSERT_FALSE(shot.empty());
-    EXPECT_EQ(static_cast<size_t>(std::count(shot.begin(), shot.end(), shot[0])), shot.size())
-        << "without a camera the live picture is not drawn";
+    ExpectNoLivePicture();
     ::kill(pid, SIGTERM);
     EXPECT_EQ(WaitForExit(2s), 0);
     // Nothing was enumerated, so no camera was named or reported on.

@@ -11,6 +11,7 @@
 #include "platform/sdl/SdlNativeWindow.h"
 #include "platform/sdl/SdlSignalWatcher.h"
 #include "platform/x11/ForeignWindowErrors.h"
+#include "platform/x11/X11FullScreenState.h"
 #include "platform/x11/X11HackWindow.h"
 #include "platform/x11/X11LauncherWindow.h"
 
@@ -108,6 +109,14 @@ void* SdlWindowSystem::XDisplay() const {
     return nullptr;
 }
 
+unsigned long SdlWindowSystem::XWindow() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window_ && window_->window && SDL_GetWindowWMInfo(window_->window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.window;
+    return 0;
+}
+
 void SdlWindowSystem::GetScreenSize(int32_t& width, int32_t& height) {
     width = 0;
     height = 0;
@@ -165,12 +174,33 @@ HWND SdlWindowSystem::CreateSaverWindow(const std::string& utf8Title, int32_t wi
         fullScreen = false;
         flags |= SDL_WINDOW_BORDERLESS;
     }
-    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // On X11 a full-screen window is made borderless over its display and asked of the
+    // window manager to be full screen before it is mapped, as a client that starts full
+    // screen does: SDL's own switch, made once the window is mapped, then waits 100 ms
+    // for the window manager to move a window that is already where it belongs.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    SDL_Rect bounds{};
+    const bool askBeforeMapping = fullScreen && driver && std::strcmp(driver, "x11") == 0 &&
+                                  SDL_GetDisplayBounds(monitor_ ? monitor_->display : 0, &bounds) == 0;
+    if (askBeforeMapping) {
+        flags = (flags & ~SDL_WINDOW_SHOWN) | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        x = bounds.x;
+        y = bounds.y;
+        width = bounds.w;
+        height = bounds.h;
+    } else if (fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     SDL_Window* sdlWindow = SDL_CreateWindow(utf8Title.c_str(), x, y, width, height, flags);
     if (!sdlWindow) return nullptr;
     window_ = std::make_unique<NativeWindow>();
     window_->window = sdlWindow;
     windowId_ = SDL_GetWindowID(sdlWindow);
+    fullScreen_ = fullScreen;
+    if (askBeforeMapping) {
+        X11FullScreenState::AskBeforeMapping(XDisplay(), XWindow());
+        SDL_ShowWindow(sdlWindow);
+    }
     return window_.get();
 }
 
@@ -208,7 +238,7 @@ void SdlWindowSystem::SetTopMost(HWND window, int32_t x, int32_t y, int32_t widt
     SDL_Window* w = window_->window;
     SDL_SetWindowAlwaysOnTop(w, SDL_TRUE);
     // A full-screen window already covers the display; a trying-out window is placed.
-    if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP)) {
+    if (!fullScreen_) {
         // A window over one monitor: placed relative to that monitor.
         const bool overMonitor = monitor_ && !(windowWidth_ > 0 && windowHeight_ > 0);
         SDL_SetWindowPosition(w, overMonitor ? monitor_->x + x : x, overMonitor ? monitor_->y + y : y);

@@ -83,7 +83,9 @@ private:
     // A normal window: each proposed new size among out[from..] becomes the resize
     // message (and the screen size); the same size again is dropped.
     void FollowNormalWindowSize(std::vector<Message>& out, size_t from);
+    // The saver window's Xlib Display* and window on X11; null and 0 elsewhere.
     void* XDisplay() const;
+    unsigned long XWindow() const;
 
     const Clock& clock_;
     int32_t windowWidth_;
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<SdlSignalWatcher> signals_;
     std::unique_ptr<NativeWindow> window_;  // the saver window while it exists
     uint32_t windowId_ = 0;
+    bool fullScreen_ = false;  // the saver window covers its display
     void* arrow_ = nullptr;  // the system arrow cursor, made when first shown
     unsigned long foreignWindow_ = 0;
     int32_t foreignWidth_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +14,7 @@
 #include "platform/posix/SystemClock.h"
 #include "platform/sdl/SdlNativeWindow.h"
 #include "platform/sdl/SdlWindowSystem.h"
+#include "platform/x11/X11FullScreenState.h"
 
 namespace {
 
@@ -84,7 +86,22 @@ TEST_F(SdlWindowSystemTest, FullScreenWindowCoversTheScreenWithAnOpenGlSurface) 
     EXPECT_EQ(height, 768);
     const Uint32 flags = SDL_GetWindowFlags(hwnd->window);
     EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
-    EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(hwnd->window, &info));
+    if (info.subsystem == SDL_SYSWM_X11) {
+        // Asked of the window manager before mapping, over the whole display without a
+        // border, so it is full screen with or without a window manager.
+        EXPECT_TRUE(X11FullScreenState::Asked(info.info.x11.display, info.info.x11.window));
+        EXPECT_TRUE(flags & SDL_WINDOW_BORDERLESS);
+        int x = -1, y = -1;
+        SDL_GetWindowPosition(hwnd->window, &x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+    } else {
+        EXPECT_EQ(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    }
     EXPECT_STREQ(SDL_GetWindowTitle(hwnd->window), "LUMO Brivane screen saver");
     int w = 0, h = 0;
     SDL_GetWindowSize(hwnd->window, &w, &h);
@@ -254,6 +271,11 @@ TEST(SdlTryingOutWindow, ANormalWindowOfTheAskedSizeIsTheScreen) {
     const HWND hwnd = windows.CreateSaverWindow("LUMO Brivane screen saver", w, h);
     ASSERT_NE(hwnd, nullptr);
     EXPECT_FALSE(SDL_GetWindowFlags(hwnd->window) & SDL_WINDOW_FULLSCREEN);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(hwnd->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        EXPECT_FALSE(X11FullScreenState::Asked(info.info.x11.display, info.info.x11.window));
+    }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(hwnd->window, &ww, &wh);
     EXPECT_EQ(ww, 640);

@@ -53,23 +53,50 @@ if(GLIB_SOURCES)
   target_link_libraries(lumo_glib PUBLIC lumo_core PRIVATE PkgConfig::GIO)
 endif()
 
-# GTK 3: the settings dialog.
+# GTK 3: the settings dialog, a module the saver loads only in settings mode, so that
+# saver mode never loads GTK. The module holds the dialog's window and nothing of the
+# core: it uses only the interface headers (platform/SettingsDialogWindow.h). The static
+# library serves the tests that drive the window directly.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 lumo_glob(GTK_SOURCES platform/gtk)
-if(GTK_SOURCES)
-  add_library(lumo_gtk STATIC ${GTK_SOURCES})
-  target_link_libraries(lumo_gtk PUBLIC lumo_core PRIVATE PkgConfig::GTK3)
+list(FILTER GTK_SOURCES EXCLUDE REGEX "/SettingsDialogEntryPoint\\.cpp$")
+add_library(lumo_gtk STATIC ${GTK_SOURCES})
+target_include_directories(lumo_gtk PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(lumo_gtk PRIVATE PkgConfig::GTK3)
+set_target_properties(lumo_gtk PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                      VISIBILITY_INLINES_HIDDEN ON)
+
+# Beside the saver in the build folder (where an uninstalled saver looks for it);
+# installed in <libdir>/lumo-brivane. No SONAME: nothing links it. Only the entry point
+# is exported.
+add_library(lumo_settings_dialog MODULE platform/gtk/SettingsDialogEntryPoint.cpp)
+target_link_libraries(lumo_settings_dialog PRIVATE lumo_gtk PkgConfig::GTK3)
+set_target_properties(lumo_settings_dialog PROPERTIES OUTPUT_NAME lumo-brivane-settings-dialog PREFIX ""
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} CXX_VISIBILITY_PRESET hidden
+                      VISIBILITY_INLINES_HIDDEN ON)
+if(NOT LUMO_SANITIZE AND NOT LUMO_TSAN AND NOT LUMO_FUZZ)
+  # Every reference resolved by its own libraries (a sanitizer's runtime comes from the
+  # executable, so those builds leave this out).
+  target_link_options(lumo_settings_dialog PRIVATE -Wl,--no-undefined)
 endif()
+# The module's folder as the installed saver finds it, relative to its own folder.
+file(RELATIVE_PATH LUMO_SETTINGS_MODULE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/lumo-brivane)
 
 add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp
                app/main/CameraListing.cpp)
 # The idle watcher (--on-idle) and the copies of the saver it starts.
 target_sources(lumo-brivane PRIVATE app/main/IdleWatcherMode.cpp app/main/ChildSaverLauncher.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib lumo_gtk
-                      lumo_v4l2)
+# The settings dialog, loaded from its module.
+target_sources(lumo-brivane PRIVATE app/main/SettingsDialogLoader.cpp)
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib
+                      lumo_v4l2 ${CMAKE_DL_LIBS})
+add_dependencies(lumo-brivane lumo_settings_dialog)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
                            LUMO_UNINSTALLED_RESOURCES="${CMAKE_BINARY_DIR}"
-                           LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data")
+                           LUMO_UNINSTALLED_DATA="${CMAKE_SOURCE_DIR}/data"
+                           LUMO_UNINSTALLED_PROGRAM_DIR="$<TARGET_FILE_DIR:lumo-brivane>"
+                           LUMO_SETTINGS_MODULE_DIR="${LUMO_SETTINGS_MODULE_DIR}")
 install(TARGETS lumo-brivane lumo-brivane-lint RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lumo_settings_dialog LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lumo-brivane)
 install(DIRECTORY data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumo-brivane)
 add_subdirectory(resources)

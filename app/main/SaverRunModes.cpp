@@ -13,12 +13,12 @@
 #include "app/PowerPolicy.h"
 #include "app/ScreenLayout.h"
 #include "app/main/FrameTimingEngine.h"
+#include "app/main/SettingsDialogLoader.h"
 #include "music/MusicPlayerFactory.h"
 #include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
 #include "platform/gst/GstAudioSystem.h"
-#include "platform/gtk/GtkSettingsDialog.h"
 #include "platform/gst/GstCaptureSystem.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
@@ -182,16 +182,17 @@ SaverRunModes::~SaverRunModes() = default;
 
 void SaverRunModes::RunSettingsDialog() {
     std::string error;
-    if (!GtkSettingsDialog::Initialize(&error)) {
+    const std::unique_ptr<SettingsDialogWindow> view =
+        SettingsDialogLoader::CreateWindow(options_.settingsModule, options_.localeDir, options_.iconPath, &error);
+    if (!view) {
         std::fprintf(stderr, "lumo-brivane: cannot show the settings: %s\n", error.c_str());
         settingsFailed_ = true;
         return;
     }
-    GtkSettingsDialog view(options_.localeDir, options_.iconPath);
     // SIGTERM, SIGINT or SIGHUP closes the dialog as Cancel does.
-    view.CancelWhenReadable(EndSignals::Descriptor());
-    SettingsDialog dialog(options_.registry, view);
-    view.RunModal(dialog);
+    view->CancelWhenReadable(EndSignals::Descriptor());
+    SettingsDialog dialog(options_.registry, *view);
+    view->RunModal(dialog);
 }
 
 void SaverRunModes::MinimizeWindowByTitle(const std::string& utf8Title) {

@@ -1,6 +1,7 @@
 // The executable's run modes: saver mode on the SDL window system with the real clock,
 // the event loop and the saver window, or as an xscreensaver hack in the daemon's
-// window (following its size); settings mode with the GTK dialog.
+// window (following its size); settings mode with the dialog of the settings-dialog
+// module, loaded only then.
 #pragma once
 
 #include <memory>
@@ -37,6 +38,8 @@ public:
         // The settings dialog's translations (<dir>/<language>/LC_MESSAGES) and icon.
         std::string localeDir;
         std::string iconPath;
+        // The settings-dialog module's absolute path (SettingsDialogLoader::ModulePath).
+        std::string settingsModule;
     };
 
     // `environment` is what the scene engine is created with; what it points to must
@@ -44,7 +47,8 @@ public:
     SaverRunModes(const Options& options, SceneEnvironment environment);
     ~SaverRunModes() override;
 
-    // Shows the settings dialog modally on GTK; without a display it says why and
+    // Loads the settings-dialog module and shows the dialog modally; when the module is
+    // missing or unusable, or there is no display, it says why in one line and
     // SettingsFailed() is true afterwards.
     void RunSettingsDialog() override;
     bool SettingsFailed() const { return settingsFailed_; }

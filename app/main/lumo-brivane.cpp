@@ -16,6 +16,7 @@
 #include "app/main/CommandLine.h"
 #include "app/main/IdleWatcherMode.h"
 #include "app/main/SaverRunModes.h"
+#include "app/main/SettingsDialogLoader.h"
 #include "platform/dbus/LogindPowerSystem.h"
 #include "platform/dbus/SessionBusAddress.h"
 #include "platform/glib/KeyFileRegistry.h"
@@ -32,6 +33,14 @@
 #endif
 #ifndef LUMO_UNINSTALLED_RESOURCES
 #define LUMO_UNINSTALLED_RESOURCES ""
+#endif
+// The build folder of the program, which holds the settings-dialog module beside it.
+#ifndef LUMO_UNINSTALLED_PROGRAM_DIR
+#define LUMO_UNINSTALLED_PROGRAM_DIR ""
+#endif
+// The settings-dialog module's folder relative to the installed program's folder.
+#ifndef LUMO_SETTINGS_MODULE_DIR
+#define LUMO_SETTINGS_MODULE_DIR "../lib/lumo-brivane"
 #endif
 
 namespace {
@@ -155,6 +164,8 @@ int main(int argc, char** argv) {
     const std::string resources = ResourceRoot(sources.executablePath);
     options.localeDir = resources + "/locale";
     options.iconPath = resources + "/icons/hicolor/128x128/apps/lumo-brivane.png";
+    options.settingsModule = SettingsDialogLoader::ModulePath(sources.executablePath, LUMO_UNINSTALLED_PROGRAM_DIR,
+                                                              LUMO_SETTINGS_MODULE_DIR);
     SaverRunModes modes(options, environment);
     SaverApp app(lock, power, modes);
     const int code = app.Run(cl.arguments);

@@ -3,6 +3,9 @@
 // in the language of the user's locale, the product's icon, and a modal run that lasts
 // until the logic calls EndDialog.
 //
+// The settings-dialog module's window (SettingsDialogEntryPoint.cpp makes it); tests use
+// it directly.
+//
 // Threads: main thread only, after Initialize.
 #pragma once
 
@@ -10,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/SettingsDialogView.h"
+#include "platform/SettingsDialogWindow.h"
 
 struct GtkDialogRun;
 struct GtkDialogWidgets;
 
-class GtkSettingsDialog final : public SettingsDialogView {
+class GtkSettingsDialog final : public SettingsDialogWindow {
 public:
     // Starts GTK on the display of $DISPLAY (and sets the C library's locale from the
     // environment). False, with a one-line reason in `error` (may be null), when there
@@ -36,10 +39,10 @@ public:
     // `events` on this thread: slider moves, radio clicks (the active button clicked
     // again included), OK or Enter, and Cancel, Escape or the close box. The window is
     // gone when it returns.
-    int32_t RunModal(SettingsDialogEvents& events);
+    int32_t RunModal(SettingsDialogEvents& events) override;
     // While RunModal runs, `descriptor` becoming readable (a request to end the program)
     // counts as Cancel. -1: nothing is watched. The descriptor stays the caller's.
-    void CancelWhenReadable(int descriptor) { cancelDescriptor_ = descriptor; }
+    void CancelWhenReadable(int descriptor) override { cancelDescriptor_ = descriptor; }
 
     void CheckRadioButton(int32_t first, int32_t last, int32_t id) override;
     void SetSliderRange(int32_t id, int32_t minimum, int32_t maximum) override;

@@ -58,8 +58,7 @@ protected:
         ASSERT_EQ(IsolatedEnvironment::Problem(environment, home.Path(), runtime.Path(), bus.Address()), "");
         pid = ::fork();
         if (pid == 0)
-            IsolatedEnvironment::Exec(environment, std::string(LUMO_BINARY_DIR) + "/lumo-brivane", arguments,
-                                      home.Path() + "/stderr.txt");
+            IsolatedEnvironment::Exec(environment, program, arguments, home.Path() + "/stderr.txt");
     }
     int WaitForExit(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -121,6 +120,8 @@ protected:
     std::string systemBus = IsolatedEnvironment::kNoBus;
     // Further variables a test sets for the saver.
     IsolatedEnvironment::Variables extraVariables;
+    // The program Start runs: the one the build made unless a test runs a copy.
+    std::string program = LUMO_BINARY_DIR "/lumo-brivane";
     pid_t pid = -1;
 };
 

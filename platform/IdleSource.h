@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IdleSource {
 public:
     enum class Wake {
         Idle,   // the session's idle time reached the interval
-        Other,  // the descriptor given to Wait has something to read
+        Other,  // a descriptor given to Wait has something to read
         Lost,   // the source went away; Error() says how
     };
 
@@ -20,9 +21,9 @@ public:
     // the session's idle time reaches the interval (once per idle period: only activity
     // starts the next one), a Wait returns Idle. False when the source cannot watch.
     virtual bool Watch(uint64_t intervalMs) = 0;
-    // Waits for the next idle period's end or until `otherFd` (a file descriptor of the
-    // caller's, -1: none) becomes readable.
-    virtual Wake Wait(int otherFd) = 0;
+    // Waits for the next idle period's end or until one of `otherFds` (file descriptors
+    // of the caller's; -1 entries are left out) becomes readable.
+    virtual Wake Wait(const std::vector<int>& otherFds) = 0;
     // Why the source cannot watch or was lost.
     virtual const std::string& Error() const = 0;
 };

@@ -43,9 +43,11 @@ std::unique_ptr<IdleSource> FindSource(std::string& why) {
 }  // namespace
 
 int RunIdleWatcher(const CommandLine& cl) {
-    // Handlers first: an end signal from here on ends the watcher through its shut-down.
+    // An end signal (caught from the first line of main on) ends the watcher through its
+    // shut-down; a child's end wakes it too.
     ChildProcesses children;
-    if (!children.Active()) {
+    const int endFd = EndSignals::Descriptor();
+    if (!children.Active() || endFd < 0) {
         Say("--on-idle: the end signals cannot be caught");
         return 1;
     }
@@ -75,14 +77,18 @@ int RunIdleWatcher(const CommandLine& cl) {
         if (cl.verbose || line.find("could not") != std::string::npos) Say(line);
     });
     bool lost = false;
-    // A request to end that came before the watcher's own handlers (caught from the first
-    // line of main on) counts as one that came since.
-    if (children.TakeEndSignals() > 0 || EndSignals::Take() != 0) watcher.OnEndRequested();
+    // Each request to end counts, those that came while the watcher started included.
+    const auto takeEndRequests = [&watcher] {
+        int count = 0;
+        if (EndSignals::Take(&count) != 0 && count == 0) count = 1;
+        for (; count > 0; --count) watcher.OnEndRequested();
+    };
+    takeEndRequests();
     while (!watcher.Finished()) {
         if (lost) {
-            children.WaitForSignal();
+            children.WaitFor(endFd);
         } else {
-            switch (source->Wait(children.WakeFd())) {
+            switch (source->Wait({children.WakeFd(), endFd})) {
             case IdleSource::Wake::Idle:
                 watcher.OnIdle();
                 break;
@@ -97,7 +103,7 @@ int RunIdleWatcher(const CommandLine& cl) {
                 break;
             }
         }
-        for (int n = children.TakeEndSignals(); n > 0; --n) watcher.OnEndRequested();
+        takeEndRequests();
         for (const ChildProcesses::Ended& ended : children.TakeEnded()) watcher.OnSaverExited(ended.pid, ended.status);
     }
     return lost ? 1 : 0;

@@ -164,20 +164,22 @@ bool GnomeIdleMonitor::Watch(uint64_t intervalMs) {
     return added;
 }
 
-IdleSource::Wake GnomeIdleMonitor::Wait(int otherFd) {
+IdleSource::Wake GnomeIdleMonitor::Wait(const std::vector<int>& otherFds) {
     State& s = *state_;
     if (!s.watching) return Wake::Lost;
     g_main_context_push_thread_default(s.context);
     bool other = false;
-    GSource* source = nullptr;
-    if (otherFd >= 0) {
-        source = g_unix_fd_source_new(otherFd, G_IO_IN);
+    std::vector<GSource*> sources;
+    for (const int fd : otherFds) {
+        if (fd < 0) continue;
+        GSource* source = g_unix_fd_source_new(fd, G_IO_IN);
         g_source_set_callback(source, reinterpret_cast<GSourceFunc>(reinterpret_cast<void (*)()>(OnOtherReadable)),
                               &other, nullptr);
         g_source_attach(source, s.context);
+        sources.push_back(source);
     }
     while (!s.fired && !other && !s.lost) g_main_context_iteration(s.context, TRUE);
-    if (source) {
+    for (GSource* source : sources) {
         g_source_destroy(source);
         g_source_unref(source);
     }

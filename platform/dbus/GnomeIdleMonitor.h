@@ -28,7 +28,7 @@ public:
 
     std::string Name() const override { return "GNOME's idle monitor"; }
     bool Watch(uint64_t intervalMs) override;
-    Wake Wait(int otherFd) override;
+    Wake Wait(const std::vector<int>& otherFds) override;
     const std::string& Error() const override;
 
     struct State;

@@ -15,15 +15,16 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGCHLD};
-constexpr int kSignalCount = 4;
+// The signals this process catches (SIGCHLD here, the end signals in EndSignals): a child
+// starts with their default handling.
+constexpr int kCaughtSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGCHLD};
 
 volatile sig_atomic_t g_writeFd = -1;
-struct sigaction g_previous[kSignalCount];
+struct sigaction g_previous;
 
-void OnSignal(int signal) {
+void OnChildEnded(int) {
     const int savedErrno = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
+    const unsigned char byte = 1;
     const int fd = g_writeFd;
     // A full pipe drops the byte: the loop wakes anyway and collects every child.
     if (fd >= 0) (void)!::write(fd, &byte, 1);
@@ -40,26 +41,25 @@ ChildProcesses::ChildProcesses() {
     writeFd_ = fds[1];
     g_writeFd = writeFd_;
     struct sigaction action{};
-    action.sa_handler = OnSignal;
+    action.sa_handler = OnChildEnded;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+    sigaction(SIGCHLD, &action, &g_previous);
     active_ = true;
 }
 
 ChildProcesses::~ChildProcesses() {
     if (active_) {
-        for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+        sigaction(SIGCHLD, &g_previous, nullptr);
         g_writeFd = -1;
     }
     if (readFd_ >= 0) ::close(readFd_);
     if (writeFd_ >= 0) ::close(writeFd_);
 }
 
-void ChildProcesses::WaitForSignal() const {
-    if (readFd_ < 0) return;
-    pollfd fd{readFd_, POLLIN, 0};
-    while (::poll(&fd, 1, -1) < 0 && errno == EINTR) {
+void ChildProcesses::WaitFor(int otherFd) const {
+    pollfd fds[2] = {{readFd_, POLLIN, 0}, {otherFd, POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
     }
 }
 
@@ -91,7 +91,7 @@ int32_t ChildProcesses::Start(const std::string& program, const std::vector<std:
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (const int s : kSignals) sigaddset(&defaults, s);
+    for (const int s : kCaughtSignals) sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -111,16 +111,12 @@ void ChildProcesses::Signal(int32_t pid, int signal) {
     if (std::find(children_.begin(), children_.end(), pid) != children_.end()) ::kill(pid, signal);
 }
 
-int ChildProcesses::TakeEndSignals() {
-    int ends = 0;
-    unsigned char bytes[64];
-    ssize_t n = 0;
-    while ((n = ::read(readFd_, bytes, sizeof bytes)) > 0)
-        for (ssize_t i = 0; i < n; ++i) ends += bytes[i] == SIGTERM || bytes[i] == SIGINT || bytes[i] == SIGHUP;
-    return ends;
-}
-
 std::vector<ChildProcesses::Ended> ChildProcesses::TakeEnded() {
+    if (readFd_ >= 0) {
+        unsigned char bytes[64];
+        while (::read(readFd_, bytes, sizeof bytes) > 0) {
+        }
+    }
     std::vector<Ended> ended;
     for (auto it = children_.begin(); it != children_.end();) {
         int status = 0;

@@ -1,8 +1,9 @@
-// Child processes started from this one and the signals that concern them: the end
-// signals (SIGTERM, SIGINT, SIGHUP) are counted and, with SIGCHLD, make WakeFd()
-// readable, so one wait covers an idle source, an end request and a child's end. The
-// handlers only write a byte into a pipe. One object per process; its handlers are in
-// place from construction to destruction, which puts the previous ones back. Main thread.
+// Child processes started from this one: SIGCHLD makes WakeFd() readable, so that one
+// wait covers an idle source, a child's end and (with EndSignals' descriptor) a request
+// to end. The handler only writes a byte into a pipe. One object per process; its handler
+// is in place from construction to destruction, which puts the previous one back. The
+// children start with the default handling of the signals this process catches. Main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,12 @@ public:
     ChildProcesses(const ChildProcesses&) = delete;
     ChildProcesses& operator=(const ChildProcesses&) = delete;
 
-    // Whether the handlers are installed (false when another object holds them).
+    // Whether the handler is installed (false when another object holds it).
     bool Active() const { return active_; }
-    // Readable after a signal; TakeSignals empties it.
+    // Readable after SIGCHLD; TakeEnded empties it.
     int WakeFd() const { return readFd_; }
-    // Blocks until WakeFd() is readable.
-    void WaitForSignal() const;
+    // Blocks until WakeFd() or `otherFd` (-1: none) is readable.
+    void WaitFor(int otherFd) const;
 
     // Starts `program` with `arguments` (after argv[0], which is `program`) in this
     // process's environment with `environment` set on top. The child's pid, or 0 when it
@@ -38,10 +39,8 @@ public:
     // Sends `signal` to child `pid` if it is one of ours and has not been collected.
     void Signal(int32_t pid, int signal);
 
-    // Empties the wake pipe; the number of end signals (SIGTERM, SIGINT, SIGHUP) among
-    // what it held.
-    int TakeEndSignals();
-    // Collects the children that have ended since the last call.
+    // Empties the wake pipe and collects the children that have ended since the last
+    // call.
     std::vector<Ended> TakeEnded();
 
 private:

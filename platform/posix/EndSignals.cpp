@@ -45,13 +45,15 @@ void EndSignals::Install() {
     for (const int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
-int EndSignals::Take() {
+int EndSignals::Take(int* count) {
     const int signal = g_caught.exchange(0);
+    int bytesRead = 0;
     if (g_readFd >= 0) {
         unsigned char bytes[64];
-        while (::read(g_readFd, bytes, sizeof bytes) > 0) {
-        }
+        ssize_t n = 0;
+        while ((n = ::read(g_readFd, bytes, sizeof bytes)) > 0) bytesRead += static_cast<int>(n);
     }
+    if (count) *count = bytesRead;
     return signal;
 }
 

@@ -2,81 +2,61 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 
 #include "platform/posix/EndSignals.h"
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr unsigned char kStop = 0;  // the byte that ends the watching thread
-
-volatile sig_atomic_t g_writeFd = -1;
-struct sigaction g_previous[3];
-
-void OnSignal(int signal) {
-    const int savedErrno = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    const int fd = g_writeFd;
-    // A full pipe drops the byte: a request to end is already waiting.
-    if (fd >= 0) (void)!::write(fd, &byte, 1);
-    errno = savedErrno;
-}
+std::atomic<bool> g_watching{false};
 
 }  // namespace
 
 SdlSignalWatcher::SdlSignalWatcher(uint32_t eventType) : eventType_(eventType) {
-    if (g_writeFd >= 0) return;  // another watcher is active
+    EndSignals::Install();
+    const int signalFd = EndSignals::Descriptor();
+    if (signalFd < 0 || g_watching.exchange(true)) return;  // no descriptor, or another watcher
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    ::fcntl(writeFd_, F_SETFL, ::fcntl(writeFd_, F_GETFL) | O_NONBLOCK);
-    g_writeFd = writeFd_;
-    thread_ = std::thread(&SdlSignalWatcher::Watch, this);
-
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
-    active_ = true;
-    // A request that came while the program started is delivered now.
-    if (const int early = EndSignals::Take()) {
-        SDL_Event event{};
-        event.type = eventType_;
-        event.user.code = early;
-        SDL_PushEvent(&event);
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        g_watching = false;
+        return;
     }
+    stopReadFd_ = fds[0];
+    stopWriteFd_ = fds[1];
+    active_ = true;
+    thread_ = std::thread(&SdlSignalWatcher::Watch, this, signalFd);
 }
 
 SdlSignalWatcher::~SdlSignalWatcher() {
-    if (active_) {
-        for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
-        g_writeFd = -1;
-    }
     if (thread_.joinable()) {
-        const unsigned char stop = kStop;
-        while (::write(writeFd_, &stop, 1) < 0 && errno == EINTR) {
+        const unsigned char stop = 0;
+        while (::write(stopWriteFd_, &stop, 1) < 0 && errno == EINTR) {
         }
         thread_.join();
     }
-    if (readFd_ >= 0) ::close(readFd_);
-    if (writeFd_ >= 0) ::close(writeFd_);
+    if (stopReadFd_ >= 0) ::close(stopReadFd_);
+    if (stopWriteFd_ >= 0) ::close(stopWriteFd_);
+    if (active_) g_watching = false;
 }
 
-void SdlSignalWatcher::Watch() {
+void SdlSignalWatcher::Watch(int signalFd) {
     for (;;) {
-        unsigned char byte = 0;
-        const ssize_t n = ::read(readFd_, &byte, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0 || byte == kStop) return;
-        SDL_Event event{};
-        event.type = eventType_;
-        event.user.code = byte;
-        SDL_PushEvent(&event);
+        pollfd fds[2] = {{signalFd, POLLIN, 0}, {stopReadFd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (fds[1].revents != 0) return;
+        if (fds[0].revents == 0) continue;
+        if (const int signal = EndSignals::Take()) {
+            SDL_Event event{};
+            event.type = eventType_;
+            event.user.code = signal;
+            SDL_PushEvent(&event);
+        }
     }
 }

@@ -52,14 +52,15 @@ bool X11IdleSource::Watch(uint64_t intervalMs) {
     return true;
 }
 
-IdleSource::Wake X11IdleSource::Wait(int otherFd) {
+IdleSource::Wake X11IdleSource::Wait(const std::vector<int>& otherFds) {
+    std::vector<pollfd> fds;
+    for (const int fd : otherFds) fds.push_back({fd, POLLIN, 0});
     if (!periods_) return Wake::Lost;
     for (;;) {
         const auto idle = IdleTime();
         if (!idle) return Wake::Lost;
         if (periods_->Sample(NowMs(), *idle)) return Wake::Idle;
-        pollfd fd{otherFd, POLLIN, 0};
-        const int ready = ::poll(&fd, otherFd >= 0 ? 1 : 0, static_cast<int>(periods_->NextWait()));
+        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(periods_->NextWait()));
         if (ready > 0) return Wake::Other;
         if (ready < 0 && errno != EINTR) {
             error_ = "waiting failed";

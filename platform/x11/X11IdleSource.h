@@ -22,7 +22,7 @@ public:
 
     std::string Name() const override { return "the X server's idle time"; }
     bool Watch(uint64_t intervalMs) override;
-    Wake Wait(int otherFd) override;
+    Wake Wait(const std::vector<int>& otherFds) override;
     const std::string& Error() const override { return error_; }
 
 private:

@@ -232,116 +232,6 @@ BENCHMARK(BM_RenderFrame1080p)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The floor: CompositorPixelsPerFrame() pixels of a 512 x 512 picture at half alpha,
-// sampled as the compositor samples (linear, mirrored, no mipmaps), blended over the
-// target and depth-tested, each quad nearer than the last; drawn as full-screen quads
-// and one last band of rows, with one program, one vertex buffer and one draw call,
-// after a clear of colour and depth, then copied to the window and swapped.
-void BM_FloorFrame1080p(benchmark::State& state) {
-    constexpr uint32_t kWidth = 1920, kHeight = 1080;
-    const uint64_t pixels = CompositorPixelsPerFrame();
-    std::string error;
-    std::unique_ptr<GlOffscreenWindow> window = GlOffscreenWindow::Create(kWidth, kHeight, &error);
-    std::shared_ptr<GlContext> context = window ? GlContext::Create(window->Handle(), kWidth, kHeight) : nullptr;
-    if (!context || pixels == 0) {
-        state.SkipWithError("no OpenGL context or no pixel count");
-        return;
-    }
-    const GlApi& gl = context->Api();
-
-    static const char* const kVertex = R"(#version 120
-attribute vec3 aPosition;
-attribute vec2 aTexCoord;
-varying vec2 vTexCoord;
-void main() { gl_Position = vec4(aPosition, 1.0); vTexCoord = aTexCoord; }
-)";
-    static const char* const kFragment = R"(#version 120
-uniform sampler2D uTexture;
-varying vec2 vTexCoord;
-void main() { gl_FragColor = texture2D(uTexture, vTexCoord) * vec4(1.0, 1.0, 1.0, 0.5); }
-)";
-    auto compile = [&gl](unsigned int kind, const char* source) {
-        const unsigned int shader = gl.CreateShader(kind);
-        gl.ShaderSource(shader, 1, &source, nullptr);
-        gl.CompileShader(shader);
-        return shader;
-    };
-    const unsigned int vertex = compile(GL_VERTEX_SHADER, kVertex), fragment = compile(GL_FRAGMENT_SHADER, kFragment);
-    const unsigned int program = gl.CreateProgram();
-    gl.AttachShader(program, vertex);
-    gl.AttachShader(program, fragment);
-    gl.BindAttribLocation(program, 0, "aPosition");
-    gl.BindAttribLocation(program, 2, "aTexCoord");
-    gl.LinkProgram(program);
-    gl.UseProgram(program);
-    gl.Uniform1i(gl.GetUniformLocation(program, "uTexture"), 0);
-
-    unsigned int texture = 0;
-    const std::vector<uint32_t> texels = Gradient(512, 512, 7);
-    gl.GenTextures(1, &texture);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 512, 512, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
-    // Quads as triangle pairs: x, y, z, u, v. Full quads first, then rows from the bottom.
-    const uint64_t screen = uint64_t{kWidth} * kHeight;
-    const uint64_t fullQuads = pixels / screen;
-    const double lastRows = static_cast<double>((pixels % screen + kWidth / 2) / kWidth);
-    std::vector<float> vertices;
-    auto quad = [&vertices](float top, float z) {
-        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, top}, {-1, -1}, {1, top}, {-1, top}};
-        for (const auto& c : corners)
-            vertices.insert(vertices.end(), {c[0], c[1], z, (c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
-    };
-    for (uint64_t i = 0; i <= fullQuads; ++i) {
-        const float z = 0.9f - 0.05f * static_cast<float>(i);
-        quad(i < fullQuads ? 1.0f : static_cast<float>(-1.0 + 2.0 * lastRows / kHeight), z);
-    }
-    unsigned int buffer = 0;
-    gl.GenBuffers(1, &buffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(vertices.size() * sizeof(float)), vertices.data(),
-                  GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-
-    gl.Enable(GL_DEPTH_TEST);
-    gl.DepthFunc(GL_LEQUAL);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gl.ClearColor(0, 0, 0, 1);
-    const int vertexCount = static_cast<int>(vertices.size() / 5);
-    auto draw = [&] {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, context->TargetFramebuffer());
-        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl.DrawArrays(GL_TRIANGLES, 0, vertexCount);
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, context->TargetFramebuffer());
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl.BlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        context->SwapWindow();
-        gl.Finish();
-    };
-    const QueryApi queries;
-    const uint64_t drawn = queries.SamplesPassed(draw);
-    draw();
-    FrameTimes times;
-    for (auto _ : state) times.Measure(draw);
-    times.Report(state);
-    state.counters["pixels"] = static_cast<double>(drawn);
-
-    gl.DeleteBuffers(1, &buffer);
-    gl.DeleteTextures(1, &texture);
-    gl.DeleteProgram(program);
-    gl.DeleteShader(vertex);
-    gl.DeleteShader(fragment);
-}
-BENCHMARK(BM_FloorFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // One program drawing a 512 x 512 picture (sampled as the compositor samples it) on
 // full-screen quads given as x, y, z, u, v; for the floors.
 struct FloorDrawing {
@@ -426,6 +316,57 @@ void main() { gl_Position = vec4(aPosition, 1.0); vTexCoord = aTexCoord; }
     int vertexCount = 0;
     uint32_t width = 0, height = 0;
 };
+
+// The floor: CompositorPixelsPerFrame() pixels of a 512 x 512 picture at half alpha,
+// sampled as the compositor samples (linear, mirrored, no mipmaps), blended over the
+// target and depth-tested, each quad nearer than the last; drawn as full-screen quads
+// and one last band of rows, with one program, one vertex buffer and one draw call,
+// after a clear of colour and depth, then copied to the window and swapped.
+void BM_FloorFrame1080p(benchmark::State& state) {
+    constexpr uint32_t kWidth = 1920, kHeight = 1080;
+    const uint64_t pixels = CompositorPixelsPerFrame();
+    FloorDrawing drawing(kWidth, kHeight, R"(#version 120
+uniform sampler2D uTexture;
+varying vec2 vTexCoord;
+void main() { gl_FragColor = texture2D(uTexture, vTexCoord) * vec4(1.0, 1.0, 1.0, 0.5); }
+)");
+    if (!drawing.context || pixels == 0) {
+        state.SkipWithError("no OpenGL context or no pixel count");
+        return;
+    }
+
+    // Quads as triangle pairs: x, y, z, u, v. Full quads first, then rows from the bottom.
+    const uint64_t screen = uint64_t{kWidth} * kHeight;
+    const uint64_t fullQuads = pixels / screen;
+    const double lastRows = static_cast<double>((pixels % screen + kWidth / 2) / kWidth);
+    std::vector<float> vertices;
+    auto quad = [&vertices](float top, float z) {
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, top}, {-1, -1}, {1, top}, {-1, top}};
+        for (const auto& c : corners)
+            vertices.insert(vertices.end(), {c[0], c[1], z, (c[0] + 1) * 0.5f, (c[1] + 1) * 0.5f});
+    };
+    for (uint64_t i = 0; i <= fullQuads; ++i) {
+        const float z = 0.9f - 0.05f * static_cast<float>(i);
+        quad(i < fullQuads ? 1.0f : static_cast<float>(-1.0 + 2.0 * lastRows / kHeight), z);
+    }
+    drawing.SetVertices(vertices);
+
+    const GlApi& gl = drawing.context->Api();
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.ClearColor(0, 0, 0, 1);
+    auto draw = [&drawing] { drawing.Draw(); };
+    const QueryApi queries;
+    const uint64_t drawn = queries.SamplesPassed(draw);
+    draw();
+    FrameTimes times;
+    for (auto _ : state) times.Measure(draw);
+    times.Report(state);
+    state.counters["pixels"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_FloorFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The screen floor: one opaque full-screen quad of the picture, depth-tested, not blended.
 struct ScreenFloor {

@@ -83,12 +83,10 @@ BOOL SaverWindow::StartSaver() {
 
     settings_.Open();
     musicEnabled = static_cast<BOOL>(settings_.ReadValue(kMusicSetting, 1));
-    if (musicEnabled) {
-        if (MusicPlayer* player = engine_.AdoptMusicPlayer(music_.CreateMusicPlayer())) {
-            player->Open(kMusicFile);
-            player->SetVolume(kMusicVolume);
-        }
-    }
+    // The player is made and held by the engine now; its file is opened (building the
+    // graph and prerolling it, tens of milliseconds) once the first frame is on the
+    // screen, as nothing of it shows in that frame.
+    if (musicEnabled) musicOpenPending_ = engine_.AdoptMusicPlayer(music_.CreateMusicPlayer()) != nullptr;
     settings_.Close();
     return TRUE;
 }
@@ -108,7 +106,13 @@ void SaverWindow::RenderRequestedFrame() {
     if (!renderRequested || !engine_.EngineExists()) return;
     engine_.RenderFrame(pointerVisible, buttonHover, buttonPressed);
     renderRequested = 0;
-    if (MusicPlayer* player = engine_.GetMusicPlayer()) player->Poll();
+    MusicPlayer* player = engine_.GetMusicPlayer();
+    if (player && musicOpenPending_) {
+        player->Open(kMusicFile);
+        player->SetVolume(kMusicVolume);
+    }
+    musicOpenPending_ = false;
+    if (player) player->Poll();
 }
 
 LRESULT SaverWindow::WindowProc(const Message& m) {

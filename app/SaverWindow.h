@@ -41,7 +41,8 @@ public:
     // window once the message loop runs).
     BOOL StartSaver() override;
     int32_t PowerAction() const override { return powerAction; }
-    // The idle pass: draws the frame that the frame timer asked for and polls the music.
+    // The idle pass: draws the frame that the frame timer asked for and polls the music;
+    // after the first frame it first opens the music file and sets its volume.
     void RenderRequestedFrame() override;
 
     // Reads the screen size and sets the resolution class and the button centre.
@@ -99,4 +100,6 @@ private:
     MusicPlayerFactory& music_;
     HWND hwnd_ = nullptr;
     bool destroying_ = false;
+    // The music player was made at start and its file is still to be opened.
+    bool musicOpenPending_ = false;
 };

@@ -82,6 +82,9 @@ CameraSelection SelectionFor(const std::string& option) {
 GstCaptureOptions CaptureOptionsFor(const std::string& option, bool verbose) {
     GstCaptureOptions options;
     options.virtualCamera = option == "virtual";
+    // GStreamer's start and the camera probe run beside the window's and the drawing
+    // context's, off the way to the first frame.
+    options.startEarly = true;
     if (verbose)
         options.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: camera: %s\n", line.c_str()); };
     return options;
@@ -119,13 +122,13 @@ SceneEnvironment WithPlatform(SceneEnvironment environment, GraphicsSystem* grap
 struct SaverRunModes::Saver {
     Saver(const Options& options, const SceneEnvironment& environment)
         : devices(!options.shareDevices || deviceLock.Acquire(kDeviceLockName)),
-          windows(clock, options.windowWidth, options.windowHeight),
-          loop(clock, windows),
-          graphics(GraphicsOptionsFor(options.verbose)),
           capture(devices && options.camera != "none"
                       ? std::unique_ptr<CaptureSystem>(
                             std::make_unique<GstCaptureSystem>(CaptureOptionsFor(options.camera, options.verbose)))
                       : std::make_unique<NoCameraSystem>()),
+          windows(clock, options.windowWidth, options.windowHeight),
+          loop(clock, windows),
+          graphics(GraphicsOptionsFor(options.verbose)),
           cameraSettings(options.registry),
           engine(WithPlatform(environment, &graphics, capture.get(), &cameraSettings, options.camera)),
           frameStats(SaverWindow::kFramePeriod),
@@ -154,11 +157,12 @@ struct SaverRunModes::Saver {
     // Held for the whole run by the copy that uses the camera, the music and the power.
     FlockInstanceLock deviceLock;
     bool devices;
+    // First made, so that GStreamer starts before the window system.
+    std::unique_ptr<CaptureSystem> capture;
     SystemClock clock;
     SdlWindowSystem windows;
     EventLoop loop;
     GlGraphicsSystem graphics;
-    std::unique_ptr<CaptureSystem> capture;
     StoreSettingsReader cameraSettings;
     SceneEngineHost engine;
     FrameStats frameStats;

@@ -6,8 +6,9 @@
 #include "platform/gst/GstAudioGraph.h"
 #include "platform/gst/GstInit.h"
 
-GstAudioSystem::GstAudioSystem(GstAudioOptions options)
-    : options_(std::move(options)), initialized_(EnsureGstInitialized()) {}
+GstAudioSystem::GstAudioSystem(GstAudioOptions options) : options_(std::move(options)) {}
+
+bool GstAudioSystem::Initialized() const { return EnsureGstInitialized(); }
 
 std::string GstAudioSystem::SinkFromEnvironment() {
     const char* value = std::getenv(kSinkVariable);
@@ -22,7 +23,7 @@ std::string GstAudioSystem::SinkFromEnvironment() {
 HRESULT GstAudioSystem::CreateFilterGraph(std::unique_ptr<AudioGraph>* graph) {
     if (!graph) return E_POINTER;
     graph->reset();
-    if (!initialized_) return E_FAIL;
+    if (!Initialized()) return E_FAIL;
     *graph = std::make_unique<GstAudioGraph>(options_);
     return S_OK;
 }

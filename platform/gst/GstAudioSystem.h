@@ -1,6 +1,7 @@
 // The music's playback graphs on GStreamer: a playbin per file, audio only, with its own
-// volume, polled on its bus. Main thread only. GStreamer is initialised on construction;
-// when it cannot be, CreateFilterGraph fails.
+// volume, polled on its bus. Main thread only. GStreamer is initialised when the first
+// graph is made (so that a saver starting it on another thread does not wait for it
+// here); when it cannot be, CreateFilterGraph fails.
 #pragma once
 
 #include <memory>
@@ -20,13 +21,12 @@ public:
     // empty when it is unset or blank (the default sink).
     static std::string SinkFromEnvironment();
 
-    // True when GStreamer could be initialised.
-    bool Initialized() const { return initialized_; }
+    // True when GStreamer could be initialised (initialising it on the first call).
+    bool Initialized() const;
 
     // A new GstAudioGraph; E_FAIL without GStreamer.
     HRESULT CreateFilterGraph(std::unique_ptr<AudioGraph>* graph) override;
 
 private:
     GstAudioOptions options_;
-    bool initialized_ = false;
 };

@@ -2,6 +2,11 @@
 
 #include <gst/gst.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "platform/gst/GstCaptureDevice.h"
 #include "platform/gst/GstCaptureGraphBuilder.h"
 #include "platform/gst/GstFilterGraph.h"
@@ -79,28 +84,97 @@ std::vector<FoundDevice> ProbeProviders(const std::string& classes) {
     return found;
 }
 
+// Loads the plugins of the elements every camera graph makes (and of the virtual
+// camera's source), so that the first graph finds them in memory.
+void LoadGraphPlugins(bool virtualCamera) {
+    std::vector<const char*> names = {"capsfilter", "videoconvert", "videoflip", "appsink"};
+    if (virtualCamera) names.push_back("videotestsrc");
+    for (const char* name : names) {
+        GstElementFactory* factory = gst_element_factory_find(name);
+        if (!factory) continue;
+        if (GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory))) gst_object_unref(loaded);
+        gst_object_unref(factory);
+    }
+}
+
 }  // namespace
 
-GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options)
-    : options_(std::move(options)), initialized_(EnsureGstInitialized()) {}
+// What the early start's thread found; the thread and the system share it.
+struct GstCaptureSystem::EarlyStart {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool initialized = false;
+    bool probed = false;
+    std::vector<FoundDevice> found;  // each holding a reference of its own
+
+    ~EarlyStart() {
+        for (const FoundDevice& d : found) gst_object_unref(d.device);
+    }
+};
+
+GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::move(options)) {
+    if (options_.startEarly) {
+        auto early = std::make_shared<EarlyStart>();
+        try {
+            // Detached: a probe that never returns (a PipeWire daemon that accepts and
+            // never answers) holds only its own thread; the system waits for it only
+            // when it needs GStreamer.
+            std::thread([early, virtualCamera = options_.virtualCamera, classes = options_.deviceClasses] {
+                const bool initialized = EnsureGstInitialized();
+                std::vector<FoundDevice> found;
+                if (initialized) {
+                    LoadGraphPlugins(virtualCamera);
+                    if (!virtualCamera) found = ProbeProviders(classes);
+                }
+                const std::lock_guard<std::mutex> lock(early->mutex);
+                early->initialized = initialized;
+                early->probed = initialized && !virtualCamera;
+                early->found = std::move(found);
+                early->finished = true;
+                early->done.notify_all();
+            }).detach();
+            early_ = std::move(early);
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: made ready here instead.
+        }
+    }
+    initialized_ = EnsureGstInitialized();
+}
+
+GstCaptureSystem::~GstCaptureSystem() = default;
+
+bool GstCaptureSystem::Initialized() {
+    if (early_) {
+        std::unique_lock<std::mutex> lock(early_->mutex);
+        early_->done.wait(lock, [this] { return early_->finished; });
+        initialized_ = early_->initialized;
+        // Kept only while its probe waits for the first listing.
+        const bool keep = early_->probed;
+        lock.unlock();
+        if (!keep) early_.reset();
+    }
+    return initialized_;
+}
 
 HRESULT GstCaptureSystem::CreateFilterGraph(std::unique_ptr<FilterGraph>* graph) {
     if (!graph) return E_POINTER;
-    if (!initialized_) return E_FAIL;
+    if (!Initialized()) return E_FAIL;
     *graph = std::make_unique<GstFilterGraph>(options_.connectTimeout, options_.report);
     return S_OK;
 }
 
 HRESULT GstCaptureSystem::CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>* builder) {
     if (!builder) return E_POINTER;
-    if (!initialized_) return E_FAIL;
+    if (!Initialized()) return E_FAIL;
     *builder = std::make_unique<GstCaptureGraphBuilder>(options_.report);
     return S_OK;
 }
 
 HRESULT GstCaptureSystem::EnumerateVideoInputDevices(std::vector<std::unique_ptr<CaptureDevice>>* devices) {
     if (!devices) return E_POINTER;
-    if (!initialized_) return E_FAIL;
+    if (!Initialized()) return E_FAIL;
     devices->clear();
     if (options_.virtualCamera) {
         devices->push_back(
@@ -108,7 +182,16 @@ HRESULT GstCaptureSystem::EnumerateVideoInputDevices(std::vector<std::unique_ptr
         return S_OK;
     }
 
-    const std::vector<FoundDevice> found = ProbeProviders(options_.deviceClasses);
+    // The first listing takes the early start's probe; every later one probes anew.
+    std::vector<FoundDevice> found;
+    if (early_) {
+        const std::lock_guard<std::mutex> lock(early_->mutex);
+        found = std::move(early_->found);
+        early_->found.clear();
+    } else {
+        found = ProbeProviders(options_.deviceClasses);
+    }
+    early_.reset();
     std::vector<ProbedDevice> probed;
     for (const FoundDevice& d : found) probed.push_back({d.provider, d.v4l2Path});
     for (size_t i : DevicesToOffer(probed)) {

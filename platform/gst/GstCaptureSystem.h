@@ -2,7 +2,8 @@
 // (a camera that GStreamer's V4L2 provider and PipeWire's both find is kept as the V4L2
 // one), or the virtual camera alone; graphs that convert a camera's frames to 24-bit
 // RGB, rows bottom-up, for the renderer. Main thread only.
-// GStreamer is initialised on construction; when it cannot be, every call fails.
+// GStreamer is initialised on construction (or, with options.startEarly, on a thread
+// started there); when it cannot be, every call fails.
 #pragma once
 
 #include <memory>
@@ -19,8 +20,14 @@ public:
 
     explicit GstCaptureSystem(GstCaptureOptions options = {});
 
-    // True when GStreamer could be initialised.
-    bool Initialized() const { return initialized_; }
+    // Ends the early start, if any (waiting for its thread), and lets it go: nothing
+    // probed is kept for the first listing.
+    ~GstCaptureSystem() override;
+    GstCaptureSystem(const GstCaptureSystem&) = delete;
+    GstCaptureSystem& operator=(const GstCaptureSystem&) = delete;
+
+    // True when GStreamer could be initialised (after the early start, if any, ended).
+    bool Initialized();
 
     // A new GstFilterGraph.
     HRESULT CreateFilterGraph(std::unique_ptr<FilterGraph>* graph) override;
@@ -33,6 +40,11 @@ public:
     HRESULT CreateCaptureGraphBuilder(std::unique_ptr<CaptureGraphBuilder>* builder) override;
 
 private:
+    struct EarlyStart;
+
     GstCaptureOptions options_;
     bool initialized_ = false;
+    // The early start's result, shared with its thread until it is taken; null without one
+    // or once taken.
+    std::shared_ptr<EarlyStart> early_;
 };

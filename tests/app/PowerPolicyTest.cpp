@@ -140,6 +140,8 @@ TEST_F(PowerCheckTest, ADueTransitionEndsTheSaverAtTheFirstCheckAndStandsByAtExi
     ASSERT_EQ(StartSaverMode(), TRUE);
     EXPECT_EQ(loop.Timers().Period(hwnd(), STANDBY_TIMER), TimerQueue::kMinimumPeriod) << "a delay of 0: the shortest period";
     SaverWindow& w = window();
+    loop.RunUntil(0);  // the first frame, after which the music is opened
+    ASSERT_EQ(w.standbyRequested, 0);
     log.entries.clear();
     EXPECT_TRUE(loop.RunUntil(100));
     EXPECT_EQ(w.standbyRequested, 1);
@@ -164,6 +166,7 @@ TEST_F(PowerCheckTest, SomethingHoldingTheSystemAwakePausesTheMusicAndTheSaverGo
     Ac(powerReadings, 2, 1200, 600, 1);  // a check every 600 s
     ASSERT_EQ(StartSaverMode(), TRUE);
     powerReadings.executionState = ES_SYSTEM_REQUIRED;
+    loop.RunUntil(0);  // the first frame, after which the music is opened
     log.entries.clear();
     EXPECT_FALSE(loop.RunUntil(600000));
     EXPECT_EQ(AudioCalls(), (std::vector<std::string>{"Stop", "Run"}));

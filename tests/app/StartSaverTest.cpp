@@ -37,11 +37,7 @@ TEST_F(StartSaverTest, StartsEverythingInOrder) {
                                         "LoadSceneScript 0", "GetScreenSaveTimeout", "GetSystemPowerStatus",
                                         "GetCurrentPowerPolicies", "GetScreenSaverRunning", "GetScreenSize",
                                         "SetTopMost 0,0 1024x768", "OpenSettings", "ReadValue background music 1",
-                                        "AdoptMusicPlayer", "CreateFilterGraph", "QueryMediaControl",
-                                        "QueryMediaEvent", "QueryMediaSeeking",
-                                        "RenderFile " + paths.Map(SaverWindow::kMusicFile), "GetAvailable", "Run",
-                                        "QueryBasicAudio", "put_Volume -2000", "Release basicAudio", "CloseSettings",
-                                        "CapturePointer"}));
+                                        "AdoptMusicPlayer", "CloseSettings", "CapturePointer"}));
     EXPECT_EQ(timersAtDevice, (std::vector<bool>{true, true, false, false}));
     EXPECT_EQ(windows.windowTitle, "LUMO Brivane screen saver");
     EXPECT_FALSE(windows.pointerShown);
@@ -60,13 +56,45 @@ TEST_F(StartSaverTest, StartsEverythingInOrder) {
     EXPECT_EQ(window().musicEnabled, 1);
     EXPECT_EQ(window().tickCount, 0.0f);
     EXPECT_EQ(window().renderRequested, 1);
-    EXPECT_EQ(audio.script.volume, -2000);
-    EXPECT_TRUE(audio.script.running);
     EXPECT_EQ(paths.Map(SaverWindow::kMusicFile), "/nonexistent-data/teempo_150.mp3");
     EXPECT_EQ(engine.GetMusicPlayer(), music.lastPlayer);
     // The music setting that was missing is stored with its default.
     EXPECT_EQ(settings.values.at("background music"), 1u);
     EXPECT_FALSE(settings.open);
+}
+
+TEST_F(StartSaverTest, TheMusicFileOpensRightAfterTheFirstFrame) {
+    // The frames drawn when the graph is made, when the volume is set and at each poll.
+    std::vector<std::pair<std::string, int>> seen;
+    log.onAdd = [&](const std::string& e) {
+        if (e == "CreateFilterGraph" || e == "put_Volume -2000" || e.rfind("GetEvent", 0) == 0)
+            seen.emplace_back(e, engine.framesDrawn);
+    };
+    ASSERT_EQ(StartSaverMode(), TRUE);
+    EXPECT_FALSE(Logged("CreateFilterGraph"));
+    EXPECT_FALSE(audio.script.running);
+    loop.RunUntil(0);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"CreateFilterGraph", 1}, {"put_Volume -2000", 1},
+                                                                {"GetEvent 4", 1}}));
+    EXPECT_EQ(LogFrom("CreateFilterGraph"),
+              (std::vector<std::string>{"CreateFilterGraph", "QueryMediaControl", "QueryMediaEvent",
+                                        "QueryMediaSeeking", "RenderFile " + paths.Map(SaverWindow::kMusicFile),
+                                        "GetAvailable", "Run", "QueryBasicAudio", "put_Volume -2000",
+                                        "Release basicAudio", "GetEvent 4"}));
+    EXPECT_EQ(audio.script.volume, -2000);
+    EXPECT_TRUE(audio.script.running);
+    // Opened once: later frames only poll.
+    loop.RunUntil(49);
+    EXPECT_EQ(engine.framesDrawn, 2);
+    EXPECT_EQ(std::count(log.entries.begin(), log.entries.end(), "CreateFilterGraph"), 1);
+}
+
+TEST_F(StartSaverTest, ASaverClosedBeforeItsFirstFrameNeverOpensTheMusic) {
+    engine.loadResult = E_FAIL;
+    EXPECT_EQ(app.Run({"s"}), 0);
+    EXPECT_EQ(engine.framesDrawn, 0);
+    EXPECT_TRUE(Logged("AdoptMusicPlayer"));
+    EXPECT_FALSE(Logged("CreateFilterGraph"));
 }
 
 struct LayoutCase {

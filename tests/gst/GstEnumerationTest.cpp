@@ -47,6 +47,38 @@ TEST(GstEnumerationTest, NoDeviceIsSFalseWithAnEmptyList) {
     EXPECT_TRUE(devices.empty());
 }
 
+// Started early, the system probes on its own thread: the first listing is that probe
+// (the devices there when the system was made), every later one probes anew.
+TEST(GstEnumerationTest, AnEarlyStartProbesOnceAheadAndThenAnew) {
+    TestDevices::Use({{.name = "Cam A"}, {.name = "Cam B"}});
+    GstCaptureOptions options = TestDeviceOptions();
+    options.startEarly = true;
+    GstCaptureSystem system(options);
+    ASSERT_TRUE(system.Initialized());
+    // Changed after the probe ended: the first listing does not see it yet.
+    TestDevices::Use({{.name = "Cam C"}});
+    std::vector<std::unique_ptr<CaptureDevice>> devices;
+    EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+    ASSERT_EQ(NamesOf(devices), (std::vector<std::string>{"Cam A", "Cam B"}));
+    std::shared_ptr<CaptureFilter> filter;
+    EXPECT_EQ(devices[1]->BindToObject(&filter), S_OK);
+    EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+    EXPECT_EQ(NamesOf(devices), std::vector<std::string>{"Cam C"});
+}
+
+// A system made and dropped before its early start ends leaves nothing behind (the
+// sanitizers check the probed devices are released).
+TEST(GstEnumerationTest, AnEarlyStartOutlivesItsSystemSafely) {
+    TestDevices::Use({{.name = "Cam A"}});
+    GstCaptureOptions options = TestDeviceOptions();
+    options.startEarly = true;
+    for (int i = 0; i < 20; ++i) GstCaptureSystem dropped(options);
+    GstCaptureSystem system(options);
+    std::vector<std::unique_ptr<CaptureDevice>> devices;
+    EXPECT_EQ(system.EnumerateVideoInputDevices(&devices), S_OK);
+    EXPECT_EQ(NamesOf(devices), std::vector<std::string>{"Cam A"});
+}
+
 TEST(GstEnumerationTest, VirtualCameraModeListsTheVirtualCameraAlone) {
     TestDevices::Use({{.name = "Cam A"}, {.name = "Cam B"}});
     GstCaptureOptions options = TestDeviceOptions();

@@ -121,6 +121,23 @@ TEST_F(SaverStartUpTest, TheEndSignalsAreCaughtBeforeTheFirstConnection) {
     EXPECT_LT(handler, connection) << "first connection: " << lines[connection];
 }
 
+// GStreamer starts on a thread of its own, beside the window and the drawing context:
+// its registry is read by another thread than the main one, and the camera still runs
+// (its start waits for that thread).
+TEST_F(SaverStartUpTest, GStreamerStartsOnAThreadOfItsOwn) {
+    if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
+    StartTraced({"s", "--data-dir", data.Path(), "--camera", "virtual", "--verbose"}, "openat", false);
+    const pid_t main = pid;
+    EXPECT_EQ(WaitForTracer(60s), 0) << StandardError();
+    std::vector<pid_t> readers;
+    for (const std::string& line : Lines(ReadAll(tracePath)))
+        if (line.find("gstreamer-1.0/registry.") != std::string::npos) readers.push_back(std::stoi(line));
+    ASSERT_FALSE(readers.empty()) << "no registry read\n" << ReadAll(tracePath);
+    for (pid_t reader : readers) EXPECT_NE(reader, main);
+    // The virtual camera ran: no line says why a camera was not used.
+    EXPECT_EQ(StandardError().find("camera"), std::string::npos) << StandardError();
+}
+
 struct EarlySignal {
     const char* name;
     int signal;

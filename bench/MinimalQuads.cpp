@@ -15,14 +15,18 @@
 // 4000x3000, made in memory); --seconds: how long to draw (default 30). At the end one
 // line on standard output:
 //
-//   minimal: frames=N fps=F cpu_ms_per_frame=C
+//   minimal: frames=N fps=F max_ms=X late=L cpu_ms_per_frame=C
 //
-// frames presented, their rate, and the process's processor time per frame, less the
-// making of the two pictures (it stands in for reading files; their upload counts).
+// frames presented, their rate, the longest interval between presented frames, the
+// frames presented later than 1.5 periods after the one before (as the saver's --stats
+// counts them, so that a machine's own hiccups show beside the saver's), and the
+// process's processor time per frame, less the making of the two pictures (it stands in
+// for reading files; their upload counts).
 // Exit 0, or 2 with a one-line message.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -311,7 +315,8 @@ int Run(const Options& options) {
     const int64_t end = start + static_cast<int64_t>(options.seconds * 1e9);
     int64_t due = start;
     int64_t firstPresent = 0, lastPresent = 0;
-    long frames = 0;
+    long frames = 0, late = 0;
+    int64_t longest = 0;
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -330,6 +335,10 @@ int Run(const Options& options) {
         gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         const int64_t now = Now(CLOCK_MONOTONIC);
         if (frames++ == 0) firstPresent = now;
+        if (frames > 1) {
+            longest = std::max(longest, now - lastPresent);
+            if (now - lastPresent > kPeriodNs * 3 / 2) ++late;
+        }
         lastPresent = now;
         if (now >= end) break;
 
@@ -341,8 +350,9 @@ int Run(const Options& options) {
     const double cpuMs = static_cast<double>(Now(CLOCK_PROCESS_CPUTIME_ID) - makingNs) / 1e6;
     const double span = static_cast<double>(lastPresent - firstPresent) / 1e9;
     if (gl.GetError() == GL_OUT_OF_MEMORY) return Fail("OpenGL ran out of memory");
-    std::printf("minimal: frames=%ld fps=%.1f cpu_ms_per_frame=%.1f\n", frames,
-                span > 0 ? static_cast<double>(frames - 1) / span : 0.0, cpuMs / static_cast<double>(frames));
+    std::printf("minimal: frames=%ld fps=%.1f max_ms=%.1f late=%ld cpu_ms_per_frame=%.1f\n", frames,
+                span > 0 ? static_cast<double>(frames - 1) / span : 0.0, static_cast<double>(longest) / 1e6, late,
+                cpuMs / static_cast<double>(frames));
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

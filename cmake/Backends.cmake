@@ -33,7 +33,7 @@ target_link_libraries(lumo_image PRIVATE PkgConfig::SDL2 JPEG::JPEG PNG::PNG)
 # context, so no GL library is linked.
 lumo_glob(GL_SOURCES platform/gl)
 add_library(lumo_gl STATIC ${GL_SOURCES})
-target_link_libraries(lumo_gl PUBLIC lumo_core PRIVATE lumo_image PkgConfig::SDL2)
+target_link_libraries(lumo_gl PUBLIC lumo_core PRIVATE lumo_image lumo_posix PkgConfig::SDL2)
 
 # GStreamer: the camera's capture graph, device enumeration and the virtual camera.
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)

@@ -10,6 +10,7 @@
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/GlVertexBuffer.h"
 #include "platform/image/PictureDecoder.h"
+#include "platform/posix/LargeBlockReuse.h"
 
 namespace {
 
@@ -358,6 +359,7 @@ HRESULT GlGraphicsDevice::CreateTextureFromFileInMemory(const void* data, size_t
                        &picture))
         return D3DXERR_INVALIDDATA;
     *texture = std::make_unique<GlTexture>(context_, picture);
+    ReturnPages(picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t));
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/gl/GlPictureLoader.h"
 #include "platform/image/Picture.h"
+#include "platform/posix/LargeBlockReuse.h"
 
 class GlContext;
 class GlTexture;
@@ -16,6 +17,11 @@ class GlTexture;
 class GlDecodedPicture final : public DecodedPicture {
 public:
     explicit GlDecodedPicture(Picture picture) : picture_(std::move(picture)) {}
+    // Freed, the texels' memory goes back to the system at once: a texture holds them by
+    // then, or nothing needs them.
+    ~GlDecodedPicture() override { ReturnPages(picture_.pixels.data(), picture_.pixels.size() * sizeof(uint32_t)); }
+    GlDecodedPicture(const GlDecodedPicture&) = delete;
+    GlDecodedPicture& operator=(const GlDecodedPicture&) = delete;
     // `opaque`: the picture the loader holds has no transparency.
     GlDecodedPicture(std::unique_ptr<GlLoaderImage> image, bool opaque) : image_(std::move(image)) {
         picture_.width = image_->Width();

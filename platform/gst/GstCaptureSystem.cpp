@@ -118,8 +118,8 @@ GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::mo
         auto early = std::make_shared<EarlyStart>();
         try {
             // Detached: a probe that never returns (a PipeWire daemon that accepts and
-            // never answers) holds only its own thread; the system waits for it only
-            // when it needs GStreamer.
+            // never answers) holds only its own thread; the system waits for it when it
+            // needs GStreamer, and for a bounded time when it is destroyed.
             std::thread([early, virtualCamera = options_.virtualCamera, classes = options_.deviceClasses] {
                 const bool initialized = EnsureGstInitialized();
                 std::vector<FoundDevice> found;
@@ -143,7 +143,13 @@ GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::mo
     initialized_ = EnsureGstInitialized();
 }
 
-GstCaptureSystem::~GstCaptureSystem() = default;
+GstCaptureSystem::~GstCaptureSystem() {
+    // An early start still under way is waited for a while (it ends within milliseconds
+    // unless a device provider hangs), then left to end on its own.
+    if (!early_) return;
+    std::unique_lock<std::mutex> lock(early_->mutex);
+    early_->done.wait_for(lock, kEarlyStartWait, [this] { return early_->finished; });
+}
 
 bool GstCaptureSystem::Initialized() {
     if (early_) {

@@ -6,6 +6,7 @@
 // started there); when it cannot be, every call fails.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,11 @@ public:
 
     explicit GstCaptureSystem(GstCaptureOptions options = {});
 
-    // Ends the early start, if any (waiting for its thread), and lets it go: nothing
-    // probed is kept for the first listing.
+    // How long destruction waits for an early start still under way.
+    static constexpr std::chrono::milliseconds kEarlyStartWait{2000};
+
+    // Waits up to kEarlyStartWait for an early start still under way, then lets it go
+    // (what it probed is released when its thread ends).
     ~GstCaptureSystem() override;
     GstCaptureSystem(const GstCaptureSystem&) = delete;
     GstCaptureSystem& operator=(const GstCaptureSystem&) = delete;

@@ -66,8 +66,9 @@ TEST(GstEnumerationTest, AnEarlyStartProbesOnceAheadAndThenAnew) {
     EXPECT_EQ(NamesOf(devices), std::vector<std::string>{"Cam C"});
 }
 
-// A system made and dropped before its early start ends leaves nothing behind (the
-// sanitizers check the probed devices are released).
+// A system made and dropped before its early start ends waits for it and leaves nothing
+// behind (the sanitizers check that the probed devices are released and that no thread
+// is left using the test's devices).
 TEST(GstEnumerationTest, AnEarlyStartOutlivesItsSystemSafely) {
     TestDevices::Use({{.name = "Cam A"}});
     GstCaptureOptions options = TestDeviceOptions();

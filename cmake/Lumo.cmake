@@ -25,5 +25,6 @@ function(lumo_test name label)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE LUMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              LUMO_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  # A test that hangs fails after ten minutes instead of holding its stage for longer.
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 600 DISCOVERY_TIMEOUT 60)
 endfunction()

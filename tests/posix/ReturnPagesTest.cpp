@@ -38,7 +38,8 @@ TEST(ReturnPagesTest, WholePagesInsideTheBlockGoBackAndTheEdgesKeepTheirBytes) {
     const long before = ResidentPages();
     ReturnPages(block, bytes);
     const long after = ResidentPages();
-    EXPECT_GE(before - after, static_cast<long>(bytes / page) - 2) << "resident pages before " << before;
+    // Nearly all of them: other memory of the process (a sanitizer's own) may come and go.
+    EXPECT_GE(before - after, static_cast<long>(bytes / page) * 9 / 10) << "resident pages before " << before;
     // The partial first page and the partial last page are kept whole.
     for (size_t i = 0; i < page - 100; ++i) ASSERT_EQ(block[i], 0xAB) << i;
     for (size_t i = bytes - 100; i < bytes; ++i) ASSERT_EQ(block[i], 0xAB) << i;

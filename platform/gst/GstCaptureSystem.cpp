@@ -147,8 +147,17 @@ GstCaptureSystem::~GstCaptureSystem() {
     // An early start still under way is waited for a while (it ends within milliseconds
     // unless a device provider hangs), then left to end on its own.
     if (!early_) return;
-    std::unique_lock<std::mutex> lock(early_->mutex);
-    early_->done.wait_for(lock, kEarlyStartWait, [this] { return early_->finished; });
+    std::vector<FoundDevice> found;
+    {
+        std::unique_lock<std::mutex> lock(early_->mutex);
+        if (early_->done.wait_for(lock, kEarlyStartWait, [this] { return early_->finished; })) {
+            found = std::move(early_->found);
+            early_->found.clear();
+        }
+    }
+    // Released here rather than by the thread's last reference, so that what the next
+    // system allocates is made after this is freed.
+    for (const FoundDevice& d : found) gst_object_unref(d.device);
 }
 
 bool GstCaptureSystem::Initialized() {

@@ -24,8 +24,8 @@ public:
     // How long destruction waits for an early start still under way.
     static constexpr std::chrono::milliseconds kEarlyStartWait{2000};
 
-    // Waits up to kEarlyStartWait for an early start still under way, then lets it go
-    // (what it probed is released when its thread ends).
+    // Waits up to kEarlyStartWait for an early start still under way and releases what it
+    // probed; one that takes longer is let go (it releases its probe when it ends).
     ~GstCaptureSystem() override;
     GstCaptureSystem(const GstCaptureSystem&) = delete;
     GstCaptureSystem& operator=(const GstCaptureSystem&) = delete;

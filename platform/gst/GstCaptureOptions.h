@@ -10,11 +10,10 @@ struct GstCaptureOptions {
     bool virtualCamera = false;
     // The device classes listed: device providers and devices of all these classes.
     std::string deviceClasses = "Video/Source";
-    // GStreamer is made ready on a thread of its own from construction on: initialised,
-    // the camera graph's plugins loaded and the cameras probed once, while the caller
-    // goes on (the saver makes its window and drawing context meanwhile). The first
-    // call that needs GStreamer waits for that thread; the first listing of the
-    // cameras is its probe.
+    // Once GStreamer is initialised, the camera graph's plugins are loaded and the cameras
+    // probed once on a thread of its own, while the caller goes on (the saver makes its
+    // window and drawing context meanwhile). The first call that needs them waits for
+    // that thread; the first listing of the cameras is its probe.
     bool startEarly = false;
     // How long FilterGraph::Connect waits for the camera's first frame.
     std::chrono::milliseconds connectTimeout{5000};

@@ -104,7 +104,6 @@ struct GstCaptureSystem::EarlyStart {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    bool initialized = false;
     bool probed = false;
     std::vector<FoundDevice> found;  // each holding a reference of its own
 
@@ -114,33 +113,32 @@ struct GstCaptureSystem::EarlyStart {
 };
 
 GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::move(options)) {
-    if (options_.startEarly) {
+    // GStreamer itself is initialised on the constructing thread: initialised on another,
+    // it leaves per-thread state behind that LeakSanitizer's end-of-process check trips
+    // over in sanitized builds.
+    initialized_ = EnsureGstInitialized();
+    if (initialized_ && options_.startEarly) {
         auto early = std::make_shared<EarlyStart>();
         try {
-            // Detached: a probe that never returns (a PipeWire daemon that accepts and
-            // never answers) holds only its own thread; the system waits for it when it
-            // needs GStreamer, and for a bounded time when it is destroyed.
-            std::thread([early, virtualCamera = options_.virtualCamera, classes = options_.deviceClasses] {
-                const bool initialized = EnsureGstInitialized();
+            // Joined once it is done; a probe that never returns (a PipeWire daemon that
+            // accepts and never answers) holds only its own thread: the system waits for
+            // it when it needs GStreamer, and for a bounded time when it is destroyed.
+            thread_ = std::thread([early, virtualCamera = options_.virtualCamera, classes = options_.deviceClasses] {
+                LoadGraphPlugins(virtualCamera);
                 std::vector<FoundDevice> found;
-                if (initialized) {
-                    LoadGraphPlugins(virtualCamera);
-                    if (!virtualCamera) found = ProbeProviders(classes);
-                }
+                if (!virtualCamera) found = ProbeProviders(classes);
                 const std::lock_guard<std::mutex> lock(early->mutex);
-                early->initialized = initialized;
-                early->probed = initialized && !virtualCamera;
+                early->probed = !virtualCamera;
                 early->found = std::move(found);
                 early->finished = true;
                 early->done.notify_all();
-            }).detach();
+            });
             early_ = std::move(early);
             return;
         } catch (const std::system_error&) {
-            // No thread to be had: made ready here instead.
+            // No thread to be had: the plugins load and the cameras are probed when needed.
         }
     }
-    initialized_ = EnsureGstInitialized();
 }
 
 GstCaptureSystem::~GstCaptureSystem() {
@@ -148,12 +146,18 @@ GstCaptureSystem::~GstCaptureSystem() {
     // unless a device provider hangs), then left to end on its own.
     if (!early_) return;
     std::vector<FoundDevice> found;
+    bool finished = false;
     {
         std::unique_lock<std::mutex> lock(early_->mutex);
-        if (early_->done.wait_for(lock, kEarlyStartWait, [this] { return early_->finished; })) {
+        finished = early_->done.wait_for(lock, kEarlyStartWait, [this] { return early_->finished; });
+        if (finished) {
             found = std::move(early_->found);
             early_->found.clear();
         }
+    }
+    if (thread_.joinable()) {
+        if (finished) thread_.join();
+        else thread_.detach();
     }
     // Released here rather than by the thread's last reference, so that what the next
     // system allocates is made after this is freed.
@@ -164,10 +168,10 @@ bool GstCaptureSystem::Initialized() {
     if (early_) {
         std::unique_lock<std::mutex> lock(early_->mutex);
         early_->done.wait(lock, [this] { return early_->finished; });
-        initialized_ = early_->initialized;
         // Kept only while its probe waits for the first listing.
         const bool keep = early_->probed;
         lock.unlock();
+        if (thread_.joinable()) thread_.join();  // done: it only returns now
         if (!keep) early_.reset();
     }
     return initialized_;

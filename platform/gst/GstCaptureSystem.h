@@ -2,13 +2,15 @@
 // (a camera that GStreamer's V4L2 provider and PipeWire's both find is kept as the V4L2
 // one), or the virtual camera alone; graphs that convert a camera's frames to 24-bit
 // RGB, rows bottom-up, for the renderer. Main thread only.
-// GStreamer is initialised on construction (or, with options.startEarly, on a thread
-// started there); when it cannot be, every call fails.
+// GStreamer is initialised on construction (with options.startEarly, a thread started
+// there then loads the plugins and probes the cameras); when it cannot be, every call
+// fails.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CaptureSystem.h"
@@ -51,4 +53,6 @@ private:
     // The early start's result, shared with its thread until it is taken; null without one
     // or once taken.
     std::shared_ptr<EarlyStart> early_;
+    // The early start's thread, until it is joined (or let go at destruction).
+    std::thread thread_;
 };

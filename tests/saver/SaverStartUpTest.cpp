@@ -121,19 +121,20 @@ TEST_F(SaverStartUpTest, TheEndSignalsAreCaughtBeforeTheFirstConnection) {
     EXPECT_LT(handler, connection) << "first connection: " << lines[connection];
 }
 
-// GStreamer starts on a thread of its own, beside the window and the drawing context:
-// its registry is read by another thread than the main one, and the camera still runs
-// (its start waits for that thread).
-TEST_F(SaverStartUpTest, GStreamerStartsOnAThreadOfItsOwn) {
+// The camera graph's plugins load on a thread of their own, beside the window and the
+// drawing context: the virtual camera's source plugin is opened by another thread than
+// the main one, and the camera still runs (its start waits for that thread).
+TEST_F(SaverStartUpTest, TheCameraPluginsLoadOnAThreadOfTheirOwn) {
     if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
     StartTraced({"s", "--data-dir", data.Path(), "--camera", "virtual", "--verbose"}, "openat", false);
     const pid_t main = pid;
     EXPECT_EQ(WaitForTracer(60s), 0) << StandardError();
-    std::vector<pid_t> readers;
+    std::vector<pid_t> loaders;
     for (const std::string& line : Lines(ReadAll(tracePath)))
-        if (line.find("gstreamer-1.0/registry.") != std::string::npos) readers.push_back(std::stoi(line));
-    ASSERT_FALSE(readers.empty()) << "no registry read\n" << ReadAll(tracePath);
-    for (pid_t reader : readers) EXPECT_NE(reader, main);
+        if (line.find("/libgstvideotestsrc.so") != std::string::npos && line.find("ENOENT") == std::string::npos)
+            loaders.push_back(std::stoi(line));
+    ASSERT_FALSE(loaders.empty()) << "the virtual camera's plugin was not loaded\n" << ReadAll(tracePath);
+    for (pid_t loader : loaders) EXPECT_NE(loader, main);
     // The virtual camera ran: no line says why a camera was not used.
     EXPECT_EQ(StandardError().find("camera"), std::string::npos) << StandardError();
 }

@@ -25,6 +25,10 @@ class SaverRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
+        // A window may go between being listed and being looked at: the X error that
+        // brings must not end the test program (Xlib's default handler exits), which
+        // would leave the saver it started running.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         display = XOpenDisplay(xvfb.Display().c_str());
         ASSERT_NE(display, nullptr);
     }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/MappedWindows.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -132,21 +133,8 @@ protected:
     // The saver's windows now shown, by their title, with their places on the screen.
     std::vector<Placed> SaverWindows() {
         std::vector<Placed> found;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            char* name = nullptr;
-            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-            if (XFetchName(display, children[i], &name) && name) {
-                if (std::string(name) == "LUMO Brivane screen saver")
-                    found.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
-                XFree(name);
-            }
-        }
-        if (children) XFree(children);
+        for (const MappedWindow& w : MappedTopLevelWindows(display))
+            if (w.name == "LUMO Brivane screen saver") found.push_back({w.x, w.y, w.width, w.height});
         return found;
     }
     // Presses Escape until `ended` holds (a new saver may not take input at once).

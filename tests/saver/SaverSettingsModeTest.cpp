@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/saver/IsolatedSaver.h"
+#include "tests/support/MappedWindows.h"
 
 namespace {
 
@@ -28,19 +29,7 @@ protected:
     // The names of the mapped top-level windows ("" for one without a name).
     std::vector<std::string> MappedWindowNames() {
         std::vector<std::string> names;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return names;
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            names.push_back(XFetchName(display, children[i], &name) && name ? name : "");
-            if (name) XFree(name);
-        }
-        if (children) XFree(children);
+        for (const MappedWindow& w : MappedTopLevelWindows(display)) names.push_back(w.name);
         return names;
     }
     size_t MappedWindows() { return MappedWindowNames().size(); }

@@ -8,9 +8,9 @@
 
 #include "platform/gl/GlContext.h"
 #include "platform/gl/GlTexture.h"
+#include "platform/gl/GlTextureUpload.h"
 #include "platform/gl/GlVertexBuffer.h"
 #include "platform/image/PictureDecoder.h"
-#include "platform/posix/LargeBlockReuse.h"
 
 namespace {
 
@@ -359,7 +359,7 @@ HRESULT GlGraphicsDevice::CreateTextureFromFileInMemory(const void* data, size_t
                        &picture))
         return D3DXERR_INVALIDDATA;
     *texture = std::make_unique<GlTexture>(context_, picture);
-    ReturnPages(picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t));
+    ReturnPicturePages(picture);
     return S_OK;
 }
 

@@ -19,7 +19,7 @@ HRESULT GlGraphicsDevice::DecodePictureFile(const void* data, size_t size, std::
     const std::shared_ptr<GlPictureLoader>& loader = context_->Loader();
     if (loader && !context_->OnDrawingThread()) {
         if (std::unique_ptr<GlLoaderImage> image = loader->Load(decoded)) {
-            ReturnPages(decoded.pixels.data(), decoded.pixels.size() * sizeof(uint32_t));
+            ReturnPicturePages(decoded);
             *picture = std::make_unique<GlDecodedPicture>(std::move(image), decoded.opaque);
             return S_OK;
         }

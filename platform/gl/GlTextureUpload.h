@@ -14,12 +14,18 @@
 class GlContext;
 class GlTexture;
 
+// Gives the memory of a decoded picture's texels back to the system (ReturnPages): for a
+// picture about to be freed whose texels a texture holds, or that nothing needs.
+inline void ReturnPicturePages(Picture& picture) {
+    ReturnPages(picture.pixels.data(), picture.pixels.size() * sizeof(uint32_t));
+}
+
 class GlDecodedPicture final : public DecodedPicture {
 public:
     explicit GlDecodedPicture(Picture picture) : picture_(std::move(picture)) {}
     // Freed, the texels' memory goes back to the system at once: a texture holds them by
     // then, or nothing needs them.
-    ~GlDecodedPicture() override { ReturnPages(picture_.pixels.data(), picture_.pixels.size() * sizeof(uint32_t)); }
+    ~GlDecodedPicture() override { ReturnPicturePages(picture_); }
     GlDecodedPicture(const GlDecodedPicture&) = delete;
     GlDecodedPicture& operator=(const GlDecodedPicture&) = delete;
     // `opaque`: the picture the loader holds has no transparency.

@@ -1,7 +1,7 @@
 // The music's playback graphs on GStreamer: a playbin per file, audio only, with its own
 // volume, polled on its bus. Main thread only. GStreamer is initialised when the first
-// graph is made (so that a saver starting it on another thread does not wait for it
-// here); when it cannot be, CreateFilterGraph fails.
+// graph is made (the saver's music opens after its first frame, so a saver without a
+// camera starts GStreamer only then); when it cannot be, CreateFilterGraph fails.
 #pragma once
 
 #include <memory>

@@ -104,7 +104,6 @@ struct GstCaptureSystem::EarlyStart {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    bool probed = false;
     std::vector<FoundDevice> found;  // each holding a reference of its own
 
     ~EarlyStart() {
@@ -128,7 +127,6 @@ GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::mo
                 std::vector<FoundDevice> found;
                 if (!virtualCamera) found = ProbeProviders(classes);
                 const std::lock_guard<std::mutex> lock(early->mutex);
-                early->probed = !virtualCamera;
                 early->found = std::move(found);
                 early->finished = true;
                 early->done.notify_all();
@@ -168,11 +166,10 @@ bool GstCaptureSystem::Initialized() {
     if (early_) {
         std::unique_lock<std::mutex> lock(early_->mutex);
         early_->done.wait(lock, [this] { return early_->finished; });
-        // Kept only while its probe waits for the first listing.
-        const bool keep = early_->probed;
         lock.unlock();
         if (thread_.joinable()) thread_.join();  // done: it only returns now
-        if (!keep) early_.reset();
+        // Kept only while its probe waits for the first listing (the virtual camera has none).
+        if (options_.virtualCamera) early_.reset();
     }
     return initialized_;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/MappedWindows.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
@@ -53,10 +54,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
         ASSERT_FALSE(bus.Address().empty()) << "no private session bus";
-        // A window may go between being listed and being looked at: the X error that
-        // brings must not end the test program (Xlib's default handler exits), which
-        // would leave the saver it started running.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        IgnoreXErrors();
         display = XOpenDisplay(xvfb.Display().c_str());
         ASSERT_NE(display, nullptr);
         data.Write("scenescript.txt", kScene);

@@ -44,10 +44,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
         ASSERT_FALSE(bus.Address().empty()) << "no private session bus";
-        // A saver window may go between being listed and being looked at: the X error that
-        // brings must not end the test program (Xlib's default handler exits), which would
-        // leave its watcher and servers behind.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        IgnoreXErrors();
         display = XOpenDisplay(xvfb.Display().c_str());
         ASSERT_NE(display, nullptr);
         data.Write("scenescript.txt", kScene);

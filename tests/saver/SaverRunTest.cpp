@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/support/IsolatedEnvironment.h"
+#include "tests/support/MappedWindows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
@@ -25,10 +26,7 @@ class SaverRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";
-        // A window may go between being listed and being looked at: the X error that
-        // brings must not end the test program (Xlib's default handler exits), which
-        // would leave the saver it started running.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        IgnoreXErrors();
         display = XOpenDisplay(xvfb.Display().c_str());
         ASSERT_NE(display, nullptr);
     }

@@ -13,8 +13,15 @@ struct MappedWindow {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Keeps X errors from ending the test program. A window may go between being listed and
+// being looked at; Xlib's default handler would then exit the program and leave what it
+// started (a saver, a watcher, servers) running. Call before opening the display.
+inline void IgnoreXErrors() {
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // The root window's mapped children, bottom to top. A window that goes while it is
-// looked at is left out (the test's X error handler must not end the program).
+// looked at is left out (see IgnoreXErrors).
 inline std::vector<MappedWindow> MappedTopLevelWindows(Display* display) {
     std::vector<MappedWindow> found;
     Window root = 0, parent = 0;

@@ -10,7 +10,7 @@ struct GstCaptureOptions {
     bool virtualCamera = false;
     // The device classes listed: device providers and devices of all these classes.
     std::string deviceClasses = "Video/Source";
-    // Once GStreamer is initialised, the camera graph's plugins are loaded and the cameras
+    // GStreamer is initialised, the camera graph's plugins are loaded and the cameras
     // probed once on a thread of its own, while the caller goes on (the saver makes its
     // window and drawing context meanwhile). The first call that needs them waits for
     // that thread; the first listing of the cameras is its probe.

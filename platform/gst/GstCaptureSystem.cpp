@@ -104,6 +104,7 @@ struct GstCaptureSystem::EarlyStart {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
+    bool initialized = false;        // GStreamer could be initialised
     std::vector<FoundDevice> found;  // each holding a reference of its own
 
     ~EarlyStart() {
@@ -112,21 +113,21 @@ struct GstCaptureSystem::EarlyStart {
 };
 
 GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::move(options)) {
-    // GStreamer itself is initialised on the constructing thread: initialised on another,
-    // it leaves per-thread state behind that LeakSanitizer's end-of-process check trips
-    // over in sanitized builds.
-    initialized_ = EnsureGstInitialized();
-    if (initialized_ && options_.startEarly) {
+    if (options_.startEarly) {
         auto early = std::make_shared<EarlyStart>();
         try {
             // Joined once it is done; a probe that never returns (a PipeWire daemon that
             // accepts and never answers) holds only its own thread: the system waits for
             // it when it needs GStreamer, and for a bounded time when it is destroyed.
             thread_ = std::thread([early, virtualCamera = options_.virtualCamera, classes = options_.deviceClasses] {
-                LoadGraphPlugins(virtualCamera);
+                const bool initialized = EnsureGstInitialized();
                 std::vector<FoundDevice> found;
-                if (!virtualCamera) found = ProbeProviders(classes);
+                if (initialized) {
+                    LoadGraphPlugins(virtualCamera);
+                    if (!virtualCamera) found = ProbeProviders(classes);
+                }
                 const std::lock_guard<std::mutex> lock(early->mutex);
+                early->initialized = initialized;
                 early->found = std::move(found);
                 early->finished = true;
                 early->done.notify_all();
@@ -134,9 +135,10 @@ GstCaptureSystem::GstCaptureSystem(GstCaptureOptions options) : options_(std::mo
             early_ = std::move(early);
             return;
         } catch (const std::system_error&) {
-            // No thread to be had: the plugins load and the cameras are probed when needed.
+            // No thread to be had: everything happens here and when needed.
         }
     }
+    initialized_ = EnsureGstInitialized();
 }
 
 GstCaptureSystem::~GstCaptureSystem() {
@@ -166,6 +168,7 @@ bool GstCaptureSystem::Initialized() {
     if (early_) {
         std::unique_lock<std::mutex> lock(early_->mutex);
         early_->done.wait(lock, [this] { return early_->finished; });
+        initialized_ = early_->initialized;
         lock.unlock();
         if (thread_.joinable()) thread_.join();  // done: it only returns now
         // Kept only while its probe waits for the first listing (the virtual camera has none).

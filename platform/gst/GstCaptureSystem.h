@@ -2,9 +2,9 @@
 // (a camera that GStreamer's V4L2 provider and PipeWire's both find is kept as the V4L2
 // one), or the virtual camera alone; graphs that convert a camera's frames to 24-bit
 // RGB, rows bottom-up, for the renderer. Main thread only.
-// GStreamer is initialised on construction (with options.startEarly, a thread started
-// there then loads the plugins and probes the cameras); when it cannot be, every call
-// fails.
+// GStreamer is initialised on construction, or with options.startEarly on a thread
+// started there that then loads the plugins and probes the cameras; when it cannot be,
+// every call fails.
 #pragma once
 
 #include <chrono>

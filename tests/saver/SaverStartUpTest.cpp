@@ -121,20 +121,24 @@ TEST_F(SaverStartUpTest, TheEndSignalsAreCaughtBeforeTheFirstConnection) {
     EXPECT_LT(handler, connection) << "first connection: " << lines[connection];
 }
 
-// The camera graph's plugins load on a thread of their own, beside the window and the
-// drawing context: the virtual camera's source plugin is opened by another thread than
-// the main one, and the camera still runs (its start waits for that thread).
-TEST_F(SaverStartUpTest, TheCameraPluginsLoadOnAThreadOfTheirOwn) {
+// GStreamer starts and the camera graph's plugins load on a thread of their own, beside
+// the window and the drawing context: GStreamer's plugin registry and the virtual
+// camera's source plugin are opened by another thread than the main one, and the camera
+// still runs (its start waits for that thread).
+TEST_F(SaverStartUpTest, GStreamerAndTheCameraPluginsStartOnAThreadOfTheirOwn) {
     if (::access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
     StartTraced({"s", "--data-dir", data.Path(), "--camera", "virtual", "--verbose"}, "openat", false);
     const pid_t main = pid;
     EXPECT_EQ(WaitForTracer(60s), 0) << StandardError();
-    std::vector<pid_t> loaders;
-    for (const std::string& line : Lines(ReadAll(tracePath)))
-        if (line.find("/libgstvideotestsrc.so") != std::string::npos && line.find("ENOENT") == std::string::npos)
-            loaders.push_back(std::stoi(line));
-    ASSERT_FALSE(loaders.empty()) << "the virtual camera's plugin was not loaded\n" << ReadAll(tracePath);
-    for (pid_t loader : loaders) EXPECT_NE(loader, main);
+    const std::vector<std::string> lines = Lines(ReadAll(tracePath));
+    for (const char* file : {"/registry.x86_64.bin\"", "/libgstvideotestsrc.so\""}) {
+        // Every look for it counts, found or not (a fresh cache has no registry yet).
+        std::vector<pid_t> openers;
+        for (const std::string& line : lines)
+            if (line.find(file) != std::string::npos) openers.push_back(std::stoi(line));
+        ASSERT_FALSE(openers.empty()) << file << " was not opened\n" << ReadAll(tracePath);
+        for (pid_t opener : openers) EXPECT_NE(opener, main) << file;
+    }
     // The virtual camera ran: no line says why a camera was not used.
     EXPECT_EQ(StandardError().find("camera"), std::string::npos) << StandardError();
 }

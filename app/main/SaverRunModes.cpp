@@ -82,8 +82,8 @@ CameraSelection SelectionFor(const std::string& option) {
 GstCaptureOptions CaptureOptionsFor(const std::string& option, bool verbose) {
     GstCaptureOptions options;
     options.virtualCamera = option == "virtual";
-    // The camera graph's plugins load and the cameras are probed beside the window's and
-    // the drawing context's start, off the way to the first frame.
+    // GStreamer starts, the camera graph's plugins load and the cameras are probed beside
+    // the window's and the drawing context's start, off the way to the first frame.
     options.startEarly = true;
     if (verbose)
         options.report = [](const std::string& line) { std::fprintf(stderr, "lumo-brivane: camera: %s\n", line.c_str()); };
@@ -157,8 +157,8 @@ struct SaverRunModes::Saver {
     // Held for the whole run by the copy that uses the camera, the music and the power.
     FlockInstanceLock deviceLock;
     bool devices;
-    // First made, so that its plugins load and the cameras are probed while the window
-    // system starts.
+    // First made, so that GStreamer starts, its plugins load and the cameras are probed
+    // while the window system starts.
     std::unique_ptr<CaptureSystem> capture;
     SystemClock clock;
     SdlWindowSystem windows;

@@ -107,6 +107,13 @@ struct GstCaptureSystem::EarlyStart {
     bool initialized = false;        // GStreamer could be initialised
     std::vector<FoundDevice> found;  // each holding a reference of its own
 
+    // The probe, taken out (mutex held).
+    std::vector<FoundDevice> TakeFound() {
+        std::vector<FoundDevice> taken = std::move(found);
+        found.clear();
+        return taken;
+    }
+
     ~EarlyStart() {
         for (const FoundDevice& d : found) gst_object_unref(d.device);
     }
@@ -150,10 +157,7 @@ GstCaptureSystem::~GstCaptureSystem() {
     {
         std::unique_lock<std::mutex> lock(early_->mutex);
         finished = early_->done.wait_for(lock, kEarlyStartWait, [this] { return early_->finished; });
-        if (finished) {
-            found = std::move(early_->found);
-            early_->found.clear();
-        }
+        if (finished) found = early_->TakeFound();
     }
     if (thread_.joinable()) {
         if (finished) thread_.join();
@@ -205,8 +209,7 @@ HRESULT GstCaptureSystem::EnumerateVideoInputDevices(std::vector<std::unique_ptr
     std::vector<FoundDevice> found;
     if (early_) {
         const std::lock_guard<std::mutex> lock(early_->mutex);
-        found = std::move(early_->found);
-        early_->found.clear();
+        found = early_->TakeFound();
     } else {
         found = ProbeProviders(options_.deviceClasses);
     }

@@ -5,6 +5,13 @@
 // second request ends what is left at once). It never ends a copy on activity: the saver
 // keeps its own rules for that.
 //
+// With the desktop's blank and lock (UseDesktop): no show starts while the session is
+// locked; a show holds the desktop's idle inhibitor from just before its start until its
+// last copy is gone; after the show time it is ended and the screen handed back to the
+// desktop (the inhibitor released, the desktop asked to blank); the desktop blanking or
+// locking the screen ends it; a copy that dies by a signal, where the show's end would
+// have locked, locks the session (a copy the person ends locks by itself).
+//
 // The caller feeds it the events (idle reached, a copy ended, an end request) from its
 // own loop. Main thread only.
 #pragma once
@@ -15,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "app/DesktopRules.h"
+#include "platform/Clock.h"
+#include "platform/DesktopSession.h"
 #include "platform/SaverLauncher.h"
 
 class IdleWatcher {
@@ -46,8 +56,21 @@ public:
     // `report` hears one line per start and end (main thread); may be empty.
     IdleWatcher(SaverLauncher& launcher, int32_t idleSeconds, std::function<void(const std::string&)> report = {});
 
+    // Deals with the desktop's blank and lock through `desktop` (must outlive the
+    // watcher), times shows on `clock` (likewise): a show lasts `showSeconds` (0: until the
+    // person ends it); `lock` is how its end locks.
+    void UseDesktop(DesktopSession& desktop, const Clock& clock, int32_t showSeconds, LockChoice lock);
+
     // The session's idle time reached the delay.
     void OnIdle();
+    // When the running show's time is over, in the clock's milliseconds; nullopt when no
+    // show runs or it has no end of its own.
+    std::optional<uint64_t> ShowEnd() const;
+    // Call when the clock reached ShowEnd (earlier calls do nothing): the show ends and
+    // the screen is handed back to the desktop.
+    void OnShowTimeOver();
+    // The desktop blanked or locked the screen, or the session was locked: the show ends.
+    void OnScreenTaken();
     // Copy `id` ended with `status` (its exit status, or 128 + the signal that ended it).
     void OnSaverExited(int32_t id, int status);
     // The watcher was asked to end (SIGTERM, SIGINT, SIGHUP).
@@ -65,10 +88,21 @@ private:
     };
     void StopAll();
     void Report(const std::string& line) const;
+    // The show's last copy is gone: the inhibitor goes.
+    void ShowOver();
+    uint64_t Now() const { return clock_ ? clock_->NowMilliseconds() : 0; }
 
     SaverLauncher& launcher_;
     int32_t idleSeconds_;
     std::function<void(const std::string&)> report_;
     State state_ = State::Watching;
     std::vector<Copy> copies_;
+    DesktopSession* desktop_ = nullptr;
+    const Clock* clock_ = nullptr;
+    int32_t showSeconds_ = 0;
+    LockChoice lock_ = LockChoice::AsDesktop;
+    uint64_t showStart_ = 0;
+    bool inhibited_ = false;
+    bool handedBack_ = false;  // this show's end was the watcher's: no lock for it
+    bool locked_ = false;      // this show's end locked the session already
 };

@@ -26,6 +26,9 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
         if (cl.hackWindow == 0) cl.error = std::string("XSCREENSAVER_WINDOW is no window id: ") + xscreensaverWindow;
     }
     std::vector<bool> onIdleToken(static_cast<size_t>(argc > 0 ? argc : 0), false);
+    // Options the watcher keeps for itself rather than handing to its copies.
+    std::vector<bool> watcherToken(static_cast<size_t>(argc > 0 ? argc : 0), false);
+    bool lockGiven = false, noLockGiven = false;
     for (int i = 1; i < argc && cl.error.empty(); ++i) {
         const std::string arg = argv[i];
         if (arg == "--on-idle" || arg.rfind("--on-idle=", 0) == 0) {
@@ -87,7 +90,19 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
             value = argv[++i];
             return true;
         };
-        if (name == "--verbose") cl.verbose = true;
+        if (name == "--show-for") {
+            watcherToken[static_cast<size_t>(i)] = true;
+            if (takeValue()) {
+                watcherToken[static_cast<size_t>(i)] = true;
+                const bool digits = !value.empty() && value.size() <= 9 &&
+                                    value.find_first_not_of("0123456789") == std::string::npos;
+                if (!digits) cl.error = "--show-for wants whole seconds, for example 300 (0: until you return), not "" + value + """;
+                else cl.showFor = std::atoi(value.c_str());
+            }
+        }
+        else if (name == "--lock") { lockGiven = true; cl.lock = LockChoice::Always; }
+        else if (name == "--no-lock") { noLockGiven = true; cl.lock = LockChoice::Never; }
+        else if (name == "--verbose") cl.verbose = true;
         else if (name == "--stats") cl.stats = true;
         else if (name == "--help") cl.help = true;
         else if (name == "--list-cameras") cl.listCameras = true;
@@ -123,12 +138,17 @@ CommandLine ParseCommandLine(int argc, char** argv, const char* xscreensaverWind
         }
         if (!cl.error.empty()) break;
     }
+    if (cl.error.empty() && lockGiven && noLockGiven) cl.error = "--lock and --no-lock do not go together";
+    if (cl.error.empty() && cl.hack && (cl.showFor || lockGiven || noLockGiven))
+        cl.error = "--show-for, --lock and --no-lock do not go with the xscreensaver hack options";
     if (cl.onIdle && cl.error.empty()) {
         if (cl.hack) cl.error = "--on-idle does not go with the xscreensaver hack options";
         else if (!cl.arguments.empty()) cl.error = "--on-idle starts the saver itself: give it no mode (\"" + cl.arguments[0] + "\")";
         else if (cl.monitor >= 0) cl.error = "--monitor is for the copies that --on-idle starts";
+        // The watcher times its shows itself: the copies get no show time.
         for (int i = 1; i < argc; ++i)
-            if (!onIdleToken[static_cast<size_t>(i)]) cl.saverOptions.push_back(argv[i]);
+            if (!onIdleToken[static_cast<size_t>(i)] && !watcherToken[static_cast<size_t>(i)])
+                cl.saverOptions.push_back(argv[i]);
     }
     if (cl.hack) {
         // -window: a trying-out window of the default size unless --window gave one.

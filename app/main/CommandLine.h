@@ -3,8 +3,11 @@
 // the remaining arguments.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "app/DesktopRules.h"
 
 struct CommandLine {
     std::string dataDir;
@@ -27,6 +30,11 @@ struct CommandLine {
     int onIdleSeconds = 0;
     // With --on-idle: the other options as given, in order, for the saver it starts.
     std::vector<std::string> saverOptions;
+    // --show-for SECONDS: the show ends after that long and the screen goes back to the
+    // desktop (0: until the person ends it); nullopt when not given.
+    std::optional<int> showFor;
+    // --lock / --no-lock: the show's end locks the session always or never.
+    LockChoice lock = LockChoice::AsDesktop;
     // --monitor N: one of several copies, covering monitor N (0-based); -1: the screen.
     int monitor = -1;
     bool help = false;

@@ -1,16 +1,22 @@
 #include "app/main/IdleWatcherMode.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
 #include "app/IdleWatcher.h"
 #include "app/main/ChildSaverLauncher.h"
 #include "app/main/CommandLine.h"
+#include "app/DesktopRules.h"
+#include "platform/dbus/DesktopSessionBus.h"
 #include "platform/dbus/GnomeIdleMonitor.h"
 #include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/posix/ChildProcesses.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
+#include "platform/posix/SystemClock.h"
 #include "platform/x11/X11IdleSource.h"
 
 namespace {
@@ -19,9 +25,18 @@ constexpr const char* kWatcherLockName = "LUMO Brivane Screen Saver idle watcher
 
 void Say(const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); }
 
-// The desktop's idle delay as the saver's power readings find it (GNOME's idle-delay,
-// else the X server's screen-saver timeout); nullopt when none can be read.
-std::optional<int32_t> DesktopDelay(bool verbose) {
+// The desktop's idle delay: where the desktop blanks and locks on its own (GNOME, KDE),
+// a margin before its blank, so that the show is seen; elsewhere as the saver's power
+// readings find it (the X server's screen-saver timeout); nullopt when none can be read.
+std::optional<int32_t> DesktopDelay(DesktopSession& desktop, bool verbose) {
+    if (desktop.Kind() != DesktopKind::Other) {
+        const int32_t blank = desktop.LockSettings().idleDelaySeconds;
+        if (verbose)
+            Say(desktop.Name() + " blanks after " + std::to_string(blank) + " s of idle time" +
+                (blank > 0 ? "" : " (never)"));
+        if (blank > 0) return DesktopRules::DelayBeforeBlank(blank, true);
+        return std::nullopt;
+    }
     LinuxPowerOptions options;
     if (verbose) options.report = Say;
     LinuxPowerReadings readings(options);
@@ -63,19 +78,44 @@ int RunIdleWatcher(const CommandLine& cl) {
             "extension: " + why);
         return 1;
     }
-    const int32_t seconds =
-        IdleWatcher::ChooseDelay(cl.onIdleSeconds, cl.onIdleSeconds > 0 ? std::nullopt : DesktopDelay(cl.verbose));
+    DesktopSessionBus::Options desktopOptions;
+    desktopOptions.watchScreen = true;
+    DesktopSessionBus desktop(desktopOptions);
+    const int32_t seconds = IdleWatcher::ChooseDelay(
+        cl.onIdleSeconds, cl.onIdleSeconds > 0 ? std::nullopt : DesktopDelay(desktop, cl.verbose));
     if (!source->Watch(static_cast<uint64_t>(seconds) * 1000u)) {
         Say("--on-idle: " + source->Name() + " cannot watch: " + source->Error());
         return 1;
     }
-    if (cl.verbose) Say("watching " + source->Name() + " for " + std::to_string(seconds) + " s of idle time");
+    const int32_t showSeconds = DesktopRules::ShowSeconds(cl.showFor, seconds);
+    if (cl.verbose) {
+        Say("watching " + source->Name() + " for " + std::to_string(seconds) + " s of idle time");
+        Say(showSeconds > 0 ? "a show lasts " + std::to_string(showSeconds) + " s, then the screen goes back to " +
+                                  desktop.Name()
+                            : "a show lasts until you return");
+    }
 
     // Starts and ends are told with --verbose; failures always.
     ChildSaverLauncher launcher(children, cl.saverOptions, Say, cl.verbose);
     IdleWatcher watcher(launcher, seconds, [&cl](const std::string& line) {
         if (cl.verbose || line.find("could not") != std::string::npos) Say(line);
     });
+    SystemClock clock;
+    watcher.UseDesktop(desktop, clock, showSeconds, cl.lock);
+    // Wakes the loop when the running show's time is over.
+    const int showTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    const auto armShowTimer = [&] {
+        if (showTimer < 0) return;
+        itimerspec when{};
+        if (const auto end = watcher.ShowEnd()) {
+            const uint64_t now = clock.NowMilliseconds();
+            const uint64_t left = *end > now ? *end - now : 0;
+            when.it_value.tv_sec = static_cast<time_t>(left / 1000u);
+            // A zero value would disarm the timer: what is due now fires at once.
+            when.it_value.tv_nsec = static_cast<long>(left % 1000u) * 1000000L + 1;
+        }
+        ::timerfd_settime(showTimer, 0, &when, nullptr);
+    };
     bool lost = false;
     // Each request to end counts, those that came while the watcher started included.
     const auto takeEndRequests = [&watcher] {
@@ -88,7 +128,8 @@ int RunIdleWatcher(const CommandLine& cl) {
         if (lost) {
             children.WaitFor(endFd);
         } else {
-            switch (source->Wait({children.WakeFd(), endFd})) {
+            armShowTimer();
+            switch (source->Wait({children.WakeFd(), endFd, desktop.EventDescriptor(), showTimer})) {
             case IdleSource::Wake::Idle:
                 watcher.OnIdle();
                 break;
@@ -103,8 +144,15 @@ int RunIdleWatcher(const CommandLine& cl) {
                 break;
             }
         }
+        if (desktop.TakeScreenTaken()) watcher.OnScreenTaken();
+        if (showTimer >= 0) {
+            uint64_t expirations = 0;
+            (void)!::read(showTimer, &expirations, sizeof expirations);
+        }
+        watcher.OnShowTimeOver();
         takeEndRequests();
         for (const ChildProcesses::Ended& ended : children.TakeEnded()) watcher.OnSaverExited(ended.pid, ended.status);
     }
+    if (showTimer >= 0) ::close(showTimer);
     return lost ? 1 : 0;
 }

@@ -1,8 +1,10 @@
 #include "app/main/SaverRunModes.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "app/EventLoop.h"
@@ -10,11 +12,13 @@
 #include "app/FrameStats.h"
 #include "app/SaverWindow.h"
 #include "app/SceneEngineHost.h"
+#include "app/ShowHandOver.h"
 #include "app/PowerPolicy.h"
 #include "app/ScreenLayout.h"
 #include "app/main/FrameTimingEngine.h"
 #include "app/main/SettingsDialogLoader.h"
 #include "music/MusicPlayerFactory.h"
+#include "platform/dbus/DesktopSessionBus.h"
 #include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/dbus/LogindSleepWatcher.h"
 #include "platform/gl/GlGraphicsSystem.h"
@@ -68,6 +72,24 @@ LinuxPowerOptions PowerOptionsFor(const SaverRunModes::Options& saver) {
                                       : "no xscreensaver daemon: the X server's screen-saver readings");
     // Started by the idle watcher: its delay is the screen-saver timeout.
     options.idleWatcherSeconds = IdleWatcher::ParseDelay(std::getenv(IdleWatcher::kDelayVariable));
+    return options;
+}
+
+// Says on standard error what failed, always.
+void Warn(const std::string& line) { std::fprintf(stderr, "lumo-brivane: %s\n", line.c_str()); }
+
+// The show's end handed to the desktop: its show time, and the lock at the person's end.
+ShowHandOver::Options HandOverOptionsFor(const SaverRunModes::Options& saver, std::function<bool()> personEnded) {
+    ShowHandOver::Options options;
+    options.showSeconds = saver.showSeconds;
+    options.lock = saver.lock;
+    // Started by the idle watcher: the session had been idle its delay.
+    options.idleAtStart = IdleWatcher::ParseDelay(std::getenv(IdleWatcher::kDelayVariable)).value_or(0);
+    options.desktop = [] { return std::make_unique<DesktopSessionBus>(DesktopSessionBus::Options{}); };
+    options.personEnded = std::move(personEnded);
+    options.sleep = [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    options.report = VerboseReport(saver.verbose);
+    options.warn = Warn;
     return options;
 }
 
@@ -127,7 +149,12 @@ struct SaverRunModes::Saver {
                             std::make_unique<GstCaptureSystem>(CaptureOptionsFor(options.camera, options.verbose)))
                       : std::make_unique<NoCameraSystem>()),
           windows(clock, options.windowWidth, options.windowHeight),
-          loop(clock, windows),
+          handOver(windows, clock, HandOverOptionsFor(options, [this] {
+                       // Not an end signal, not the power timer: Escape, the button, the
+                       // screen taken away.
+                       return !EndSignals::Received() && !(window && window->standbyRequested);
+                   })),
+          loop(clock, handOver),
           graphics(GraphicsOptionsFor(options.verbose)),
           cameraSettings(options.registry),
           engine(WithPlatform(environment, &graphics, capture.get(), &cameraSettings, options.camera)),
@@ -140,7 +167,7 @@ struct SaverRunModes::Saver {
           settings(options.registry),
           audio(devices ? std::make_unique<GstAudioSystem>(AudioOptionsFor(options.verbose)) : nullptr),
           music(audio.get(), environment.paths, VerboseReport(options.verbose)),
-          services{windows, loop, timedEngine, power, settings, music},
+          services{handOver, loop, timedEngine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
         if (options.verbose && !devices)
             std::fprintf(stderr,
@@ -162,6 +189,7 @@ struct SaverRunModes::Saver {
     std::unique_ptr<CaptureSystem> capture;
     SystemClock clock;
     SdlWindowSystem windows;
+    ShowHandOver handOver;
     EventLoop loop;
     GlGraphicsSystem graphics;
     StoreSettingsReader cameraSettings;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/DesktopRules.h"
 #include "app/SaverApp.h"
 #include "scene/SceneEnvironment.h"
 
@@ -28,6 +29,11 @@ public:
         int monitor = -1;
         // False: no power timer is ever armed.
         bool powerTimer = true;
+        // --show-for: the show ends after this many seconds and the screen goes back to
+        // the desktop's blank; 0: until the person ends it.
+        int showSeconds = 0;
+        // How the person's end of the show locks the session.
+        LockChoice lock = LockChoice::AsDesktop;
         // --stats: at the end of saver mode, one line on how smoothly frames came.
         bool stats = false;
         // --camera: empty for the built-in camera, "any", "virtual", or a device name.

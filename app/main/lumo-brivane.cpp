@@ -55,8 +55,13 @@ constexpr const char* kUsage =
     "  --list-cameras  every camera found, in the order \"any\" tries them, with its mode and controls\n"
     "  --stats         at exit, one line: frames, frame rate, intervals, late frames, CPU per frame\n"
     "  --on-idle [SECONDS]  stay running and start the saver, one copy per monitor, whenever the\n"
-    "                  session has been idle SECONDS (default: the desktop's idle delay, else 600)\n"
+    "                  session has been idle SECONDS (default: 10 s before GNOME or KDE blanks,\n"
+    "                  else the desktop's idle delay, else 600)\n"
     "  --monitor N     cover monitor N only (0-based), as one of the copies --on-idle starts\n"
+    "  --show-for SECONDS  end the show after that long and hand the screen back to the desktop's\n"
+    "                  blank and lock (default: the watcher's delay for its shows; 0 = until you return)\n"
+    "  --lock, --no-lock  lock the session when the show ends, always or never (default: when the\n"
+    "                  desktop would have locked by then)\n"
     "xscreensaver hack options (each means the screen saver):\n"
     "  -root           draw into the root window (the daemon's virtual root)\n"
     "  -window-id ID   draw into the window ID (0x... or decimal), as a preview\n"
@@ -160,6 +165,13 @@ int main(int argc, char** argv) {
     options.powerTimer = !cl.hackWindowGiven && !cl.hackOwnWindow;
     options.camera = cl.camera;
     options.stats = cl.stats;
+    // A show started otherwise than by the idle watcher lasts until the person returns
+    // unless --show-for says otherwise. A hack's end is its daemon's, and a trying-out
+    // window locks only when asked to.
+    options.showSeconds = DesktopRules::ShowSeconds(cl.showFor, 0);
+    options.lock = cl.hack ? LockChoice::Never
+                 : cl.windowWidth > 0 && cl.lock == LockChoice::AsDesktop ? LockChoice::Never
+                                                                          : cl.lock;
     options.registry = &registry;
     const std::string resources = ResourceRoot(sources.executablePath);
     options.localeDir = resources + "/locale";

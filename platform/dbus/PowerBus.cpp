@@ -150,6 +150,10 @@ PowerBus::~PowerBus() {
 
 bool PowerBus::Connected() const { return state_->bus != nullptr; }
 
+void* PowerBus::Connection() const { return state_->bus; }
+
+int PowerBus::TimeoutMs() const { return state_->timeoutMs; }
+
 const std::string& PowerBus::Error() const { return state_->error; }
 
 std::optional<bool> PowerBus::GetBool(const PowerBusObject& object, const char* property) {

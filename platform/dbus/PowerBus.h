@@ -1,7 +1,8 @@
-// A private connection to the system or the session bus for one power reading. Every
-// step (connecting, each call) is bounded by a short timeout, so that a hung bus or
-// service never holds the saver up; services are never started for the purpose. Main
-// thread; short-lived (made and dropped by each reading).
+// A private connection to the system or the session bus for one power reading (or for
+// the desktop's blank and lock, which keep theirs while the program runs). Every step
+// (connecting, each call) is bounded by a short timeout, so that a hung bus or service
+// never holds the saver up; services are never started for the purpose. Made and used on
+// the main thread.
 #pragma once
 
 #include <chrono>
@@ -34,6 +35,12 @@ public:
     PowerBus& operator=(const PowerBus&) = delete;
 
     bool Connected() const;
+    // The connection (a GDBusConnection*, owned by this object; null when not connected),
+    // for callers that make calls or watch signals of their own. Its calls are safe from
+    // any thread.
+    void* Connection() const;
+    // How long each call waits for its answer, in milliseconds.
+    int TimeoutMs() const;
     // Why the last step failed, in a few words (for --verbose).
     const std::string& Error() const;
 

@@ -105,3 +105,24 @@ std::optional<IdlePowerPolicy> PowerGnomeSettings::IdlePolicy() {
     policy.dcTimeoutSeconds = *dcTimeout;
     return policy;
 }
+
+std::optional<bool> PowerGnomeSettings::LockEnabled() {
+    GSettings* settings = Open(schemaDir_, kScreensaverSchema, {"lock-enabled"}, error_);
+    if (!settings) return std::nullopt;
+    GVariant* value = g_settings_get_value(settings, "lock-enabled");
+    std::optional<bool> enabled;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) enabled = g_variant_get_boolean(value) != FALSE;
+    else error_ = std::string(kScreensaverSchema) + " lock-enabled is not a boolean";
+    g_variant_unref(value);
+    g_object_unref(settings);
+    return enabled;
+}
+
+std::optional<uint32_t> PowerGnomeSettings::LockDelay() {
+    GSettings* settings = Open(schemaDir_, kScreensaverSchema, {"lock-delay"}, error_);
+    if (!settings) return std::nullopt;
+    const std::optional<uint32_t> delay = Seconds(settings, "lock-delay");
+    g_object_unref(settings);
+    if (!delay) error_ = std::string(kScreensaverSchema) + " lock-delay is not a number of seconds";
+    return delay;
+}

@@ -12,6 +12,7 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<int> g_caught{0};
+std::atomic<bool> g_ever{false};
 int g_readFd = -1;
 volatile sig_atomic_t g_writeFd = -1;
 
@@ -21,6 +22,7 @@ void OnSignal(int signal) {
     const int savedErrno = errno;
     int none = 0;
     g_caught.compare_exchange_strong(none, signal);
+    g_ever.store(true);
     const unsigned char byte = static_cast<unsigned char>(signal);
     const int fd = g_writeFd;
     // A full pipe drops the byte: a request is already waiting.
@@ -58,3 +60,5 @@ int EndSignals::Take(int* count) {
 }
 
 int EndSignals::Descriptor() { return g_readFd; }
+
+bool EndSignals::Received() { return g_ever.load(); }

@@ -14,6 +14,8 @@ public:
     // descriptor. `count` (may be null): the signals caught since the last Take, as far
     // as the descriptor held them. Any thread.
     static int Take(int* count = nullptr);
+    // Whether any end signal was caught since Install, taken or not. Any thread.
+    static bool Received();
     // A descriptor that becomes readable when a signal is caught (one byte per signal,
     // while there is room); -1 before Install. Owned by this class, never closed.
     static int Descriptor();

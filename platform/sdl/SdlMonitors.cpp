@@ -26,6 +26,10 @@ int32_t SdlMonitors::Count() {
     const bool running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
     if (!running) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // Counting monitors protects no show: SDL's video start would otherwise inhibit
+        // the desktop's screen saver and release it a moment later, which resets the
+        // session's idle time (GNOME, KDE).
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
     }
     const int count = SDL_GetNumVideoDisplays();

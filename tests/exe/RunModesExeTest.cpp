@@ -57,6 +57,13 @@ TEST(RunModesExeTest, UnusableOptionsExitWithStatusTwo) {
     EXPECT_EQ(RunSaver(runtime.Path(), "s --window 12").status, 2);
     EXPECT_EQ(RunSaver(runtime.Path(), "--frobnicate").status, 2);
     EXPECT_EQ(RunSaver(runtime.Path(), "--data-dir").status, 2);
+    // The show time and the lock: whole seconds, one lock choice, none for a hack.
+    for (const char* bad : {"s --show-for", "s --show-for -5", "s --show-for 5s", "s --show-for 9999999999",
+                            "s --lock --no-lock", "--on-idle --no-lock --lock", "-root --show-for 10", "-window --lock"}) {
+        const Result r = RunSaver(runtime.Path(), bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.errors.find("lumo-brivane: "), std::string::npos) << bad << ": " << r.errors;
+    }
 }
 
 TEST(RunModesExeTest, SecondCopyEndsWhileTheFirstHoldsTheLock) {

@@ -61,6 +61,7 @@ protected:
     IsolatedEnvironment::Variables Environment() const {
         IsolatedEnvironment::Variables variables = IsolatedEnvironment::Make(
             home.Path(), runtime.Path(), systemBus, bus.Address(), "fakesink", displayName.empty() ? xvfb.Display() : displayName);
+        variables.insert(variables.end(), extraVariables.begin(), extraVariables.end());
         return variables;
     }
 
@@ -157,6 +158,7 @@ protected:
     TempDir data;
     std::string systemBus = IsolatedEnvironment::kNoBus;
     std::string displayName;  // the display the watcher is given; empty: the test's Xvfb
+    IsolatedEnvironment::Variables extraVariables;  // more for the watcher and its copies
     pid_t pid = -1;
     pid_t group = -1;  // the watcher's process group
 };

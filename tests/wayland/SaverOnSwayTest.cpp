@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/idle/IdleMonitorMock.h"
+#include "tests/support/BusMock.h"
 #include "tests/support/IsolatedEnvironment.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/SwayServer.h"
@@ -182,6 +184,36 @@ TEST_F(SaverOnSwayTest, ATiledTryingOutWindowKeepsGoingAtItsNewSize) {
     const size_t at = errors.find("stats: frames=");
     ASSERT_NE(at, std::string::npos) << errors;
     EXPECT_GT(std::stoi(errors.substr(at + 14)), 1) << errors;
+}
+
+// The idle watcher counts the monitors through SDL's Wayland video, which protects no
+// show: no process of the watcher's may inhibit the desktop's screen saver even for a
+// moment (an Inhibit and UnInhibit resets GNOME's and KDE's idle time). A recording
+// org.freedesktop.ScreenSaver on the session bus hears every such call.
+TEST_F(SaverOnSwayTest, TheWatcherAndItsCopiesNeverInhibitTheScreenSaver) {
+    static constexpr const char* kXml = R"xml(<node><interface name="org.freedesktop.ScreenSaver">
+        <method name="Inhibit"><arg type="s" direction="in"/><arg type="s" direction="in"/>
+                               <arg type="u" direction="out"/></method>
+        <method name="UnInhibit"><arg type="u" direction="in"/></method>
+      </interface></node>)xml";
+    BusMock recorder(bus.Address(), {"org.freedesktop.ScreenSaver"}, {"/org/freedesktop/ScreenSaver", "/ScreenSaver"},
+                     kXml, [](const std::string&, const std::string& method, GVariant*, const std::string&) {
+                         BusMock::Answer answer;
+                         if (method == "Inhibit") answer.reply = g_variant_new("(u)", 1u);
+                         return answer;
+                     });
+    ASSERT_TRUE(recorder.Ready());
+    IdleMonitorMock monitor(bus.Address());
+    ASSERT_TRUE(monitor.Ready());
+    Start({"--on-idle", "300", "--camera", "none", "--verbose"});
+    ASSERT_TRUE(monitor.WaitForWatch(300000, 15s)) << StandardError();
+    monitor.Fire();
+    ExpectFullScreen();
+    std::this_thread::sleep_for(1s);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(20s), 0) << StandardError();
+    EXPECT_NE(StandardError().find("started the saver"), std::string::npos) << StandardError();
+    EXPECT_TRUE(recorder.Calls().empty()) << recorder.Calls().front();
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "app/main/IdleWatcherMode.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/IdleWatcher.h"
 #include "app/main/ChildSaverLauncher.h"
 #include "app/main/CommandLine.h"
 #include "platform/dbus/GnomeIdleMonitor.h"
+#include "platform/dbus/IdleInhibitorReadings.h"
 #include "platform/dbus/LinuxPowerReadings.h"
+#include "platform/dbus/ScreenSaverService.h"
 #include "platform/posix/ChildProcesses.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
@@ -56,6 +59,13 @@ int RunIdleWatcher(const CommandLine& cl) {
         Say("--on-idle: another idle watcher is running");
         return 1;
     }
+    // Programs that hold the screen saver off through org.freedesktop.ScreenSaver are
+    // heard while the watcher runs, where nobody else serves it (the service's own thread
+    // tells who inhibits). The X server's idle time knows no inhibitor: the X source asks
+    // these readings at each sample.
+    const auto tell = cl.verbose ? std::function<void(const std::string&)>(Say) : nullptr;
+    ScreenSaverService screenSaver(tell);
+    IdleInhibitorReadings inhibitors(&screenSaver, tell);
     std::string why;
     std::unique_ptr<IdleSource> source = FindSource(why);
     if (!source) {
@@ -63,6 +73,7 @@ int RunIdleWatcher(const CommandLine& cl) {
             "extension: " + why);
         return 1;
     }
+    if (auto* x11 = dynamic_cast<X11IdleSource*>(source.get())) x11->HonourInhibitors(&inhibitors);
     const int32_t seconds =
         IdleWatcher::ChooseDelay(cl.onIdleSeconds, cl.onIdleSeconds > 0 ? std::nullopt : DesktopDelay(cl.verbose));
     if (!source->Watch(static_cast<uint64_t>(seconds) * 1000u)) {

@@ -118,11 +118,12 @@ struct ScreenSaverService::State {
     void DropAll(const char* why) {
         while (!callers.empty()) DropCaller(callers.begin()->first, why);
     }
-    // Said once: a closed connection is also a lost name.
+    // Said once: a closed connection is also a lost name. The inhibits are gone by the
+    // time the status says so.
     void StopServing(const std::string& why) {
         serving = false;
-        const bool wasOff = status.exchange(static_cast<int>(Status::Off)) == static_cast<int>(Status::Off);
         DropAll("the service stopped");
+        const bool wasOff = status.exchange(static_cast<int>(Status::Off)) == static_cast<int>(Status::Off);
         if (!wasOff) Report(std::string(kName) + " is not served here: " + why);
     }
 };

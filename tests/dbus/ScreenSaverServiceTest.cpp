@@ -366,6 +366,7 @@ TEST_F(ScreenSaverServiceTest, TheNameIsNotTakenWhenAnotherProgramServesIt) {
     GDBusConnection* player = Client();
     EXPECT_FALSE(Inhibit(player, "player", "film"));
     EXPECT_FALSE(service->Inhibited());
+    ASSERT_TRUE(WaitUntil([&] { return !Reports().empty(); }));
     const std::vector<std::string> lines = Reports();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "org.freedesktop.ScreenSaver is not served here: another program serves the name");

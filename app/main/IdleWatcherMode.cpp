@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/IdleWatcher.h"
@@ -12,7 +13,9 @@
 #include "app/DesktopRules.h"
 #include "platform/dbus/DesktopSessionBus.h"
 #include "platform/dbus/GnomeIdleMonitor.h"
+#include "platform/dbus/IdleInhibitorReadings.h"
 #include "platform/dbus/LinuxPowerReadings.h"
+#include "platform/dbus/ScreenSaverService.h"
 #include "platform/posix/ChildProcesses.h"
 #include "platform/posix/EndSignals.h"
 #include "platform/posix/FlockInstanceLock.h"
@@ -71,6 +74,13 @@ int RunIdleWatcher(const CommandLine& cl) {
         Say("--on-idle: another idle watcher is running");
         return 1;
     }
+    // Programs that hold the screen saver off through org.freedesktop.ScreenSaver are
+    // heard while the watcher runs, where nobody else serves it (the service's own thread
+    // tells who inhibits). The X server's idle time knows no inhibitor: the X source asks
+    // these readings at each sample.
+    const auto tell = cl.verbose ? std::function<void(const std::string&)>(Say) : nullptr;
+    ScreenSaverService screenSaver(tell);
+    IdleInhibitorReadings inhibitors(&screenSaver, tell);
     std::string why;
     std::unique_ptr<IdleSource> source = FindSource(why);
     if (!source) {
@@ -78,6 +88,7 @@ int RunIdleWatcher(const CommandLine& cl) {
             "extension: " + why);
         return 1;
     }
+    if (auto* x11 = dynamic_cast<X11IdleSource*>(source.get())) x11->HonourInhibitors(&inhibitors);
     DesktopSessionBus::Options desktopOptions;
     desktopOptions.watchScreen = true;
     DesktopSessionBus desktop(desktopOptions);

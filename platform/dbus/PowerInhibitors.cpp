@@ -25,6 +25,12 @@ bool PowerInhibitors::HoldAwake(const std::vector<PowerInhibitor>& inhibitors) {
     return false;
 }
 
+const PowerInhibitor* PowerInhibitors::HoldingIdle(const std::vector<PowerInhibitor>& inhibitors) {
+    for (const PowerInhibitor& lock : inhibitors)
+        if ((lock.mode == "block" || lock.mode == "block-weak") && Covers(lock.what, "idle")) return &lock;
+    return nullptr;
+}
+
 bool PowerInhibitors::SessionHoldsAwake(uint32_t inhibitedActions) {
     return (inhibitedActions & (kSessionSuspend | kSessionIdle)) != 0;
 }

@@ -1,5 +1,5 @@
-// Whether the locks other programs hold keep the system awake: logind's inhibitor list
-// and the GNOME session manager's inhibited actions.
+// Whether the locks other programs hold keep the system awake or the session from going
+// idle: logind's inhibitor list and the GNOME session manager's inhibited actions.
 #pragma once
 
 #include <cstdint>
@@ -27,4 +27,8 @@ public:
     static bool HoldAwake(const std::vector<PowerInhibitor>& inhibitors);
     // True when the session manager's inhibited actions hold suspend or idle.
     static bool SessionHoldsAwake(uint32_t inhibitedActions);
+    // The first entry that blocks (mode "block" or "block-weak") "idle", or null.
+    static const PowerInhibitor* HoldingIdle(const std::vector<PowerInhibitor>& inhibitors);
+    // True when the session manager's inhibited actions hold idle.
+    static bool SessionHoldsIdle(uint32_t inhibitedActions) { return (inhibitedActions & kSessionIdle) != 0; }
 };

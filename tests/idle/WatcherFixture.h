@@ -39,7 +39,8 @@ protected:
     static constexpr const char* kCamera =
         "set\nlayer = 8\nsx = 0\nsy = 0\nex = 0\ney = 0\nswidth = 120\nsheight = 90\nsalpha = 255\ntime = 1\nend\n";
 
-    explicit WatcherTest(const std::string& screen = "1024x768x24") : xvfb(screen) {}
+    explicit WatcherTest(const std::string& screen = "1024x768x24", bool resetWhenLastClientLeaves = false)
+        : xvfb(screen, resetWhenLastClientLeaves) {}
 
     void SetUp() override {
         ASSERT_FALSE(xvfb.Display().empty()) << "Xvfb did not start";

@@ -11,7 +11,9 @@
 
 class XvfbServer {
 public:
-    explicit XvfbServer(const std::string& screen = "1024x768x24") {
+    // `resetWhenLastClientLeaves`: the server's default, which resets it (its idle time
+    // among all) each time its last client disconnects; else it never resets.
+    explicit XvfbServer(const std::string& screen = "1024x768x24", bool resetWhenLastClientLeaves = false) {
         const char* previous = std::getenv("DISPLAY");
         if (previous) {
             previous_ = previous;
@@ -24,7 +26,7 @@ public:
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                     "-noreset", static_cast<char*>(nullptr));
+                     resetWhenLastClientLeaves ? static_cast<char*>(nullptr) : "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);

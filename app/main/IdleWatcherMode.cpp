@@ -67,7 +67,8 @@ int RunIdleWatcher(const CommandLine& cl) {
     // one, and an end signal ends that wait as it ends the watcher.
     const uint64_t waitMs = SourceWaitMs();
     IdleSourceChoice choice = WaitForIdleSource(waitMs, endFd, [&cl, waitMs](const std::string& why) {
-        if (cl.verbose && waitMs > 0) Say("--on-idle: waiting up to " + Duration(waitMs) + " for an idle source: " + why);
+        if (cl.verbose && waitMs > 0)
+            Say("--on-idle: waiting up to " + Duration(waitMs) + " for an idle source: " + why);
     });
     if (choice.endRequested) return 0;
     if (!choice.source) {

@@ -246,7 +246,8 @@ bool WaylandIdleSource::Available() {
         s.extNotifier = static_cast<ext_idle_notifier_v1*>(
             wl_registry_bind(s.registry, s.extName, &ext_idle_notifier_v1_interface, 1));
     else
-        s.kdeIdle = static_cast<org_kde_kwin_idle*>(wl_registry_bind(s.registry, s.kdeName, &org_kde_kwin_idle_interface, 1));
+        s.kdeIdle =
+            static_cast<org_kde_kwin_idle*>(wl_registry_bind(s.registry, s.kdeName, &org_kde_kwin_idle_interface, 1));
     s.available = true;
     return true;
 }

@@ -103,7 +103,8 @@ public:
                          "print('" + tag + " end');\n");
         const std::string call = "/usr/bin/gdbus call --address '" + sessionBus_ + "' --dest org.kde.KWin ";
         const std::string loaded =
-            Output(call + "--object-path /Scripting --method org.kde.kwin.Scripting.loadScript '" + script + "' " + tag);
+            Output(call + "--object-path /Scripting --method org.kde.kwin.Scripting.loadScript '" + script + "' " +
+                   tag);
         // "(ID,)"
         const size_t open = loaded.find('('), comma = loaded.find(',');
         if (open == std::string::npos || comma == std::string::npos || comma <= open + 1) return {};

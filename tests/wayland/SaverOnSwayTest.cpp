@@ -89,7 +89,9 @@ protected:
         return text.str();
     }
     // The saver's window as sway shows it, once it is there; null after `limit`.
-    nlohmann::json WaitForWindow(std::chrono::milliseconds limit) { return WaitForSwayWindow(sway->Ipc(), kTitle, limit); }
+    nlohmann::json WaitForWindow(std::chrono::milliseconds limit) const {
+        return WaitForSwayWindow(sway->Ipc(), kTitle, limit);
+    }
     // Types Escape through a virtual keyboard of its own. The saver binds the new
     // keyboard only when the seat announces it, so wtype waits a moment before the key.
     void TypeEscape() {

@@ -1,8 +1,8 @@
 // `lumo-brivane --on-idle` on a Wayland session of the test's own: no X display unless the
-// test gives one, a private session bus with no idle monitor on it unless the test serves one, no system bus, settings in memory, temporary
-// XDG folders, a test audio sink; $WAYLAND_DISPLAY only as the test gives it. The watcher
-// runs in a process group of its own with its copies, and its standard error (its
-// copies' too) is one log.
+// test gives one, a private session bus (with no idle monitor on it unless the test serves
+// one), no system bus, settings in memory, temporary XDG folders, a test audio sink;
+// $WAYLAND_DISPLAY only as the test gives it. The watcher runs in a process group of its
+// own with its copies, and its standard error (its copies' too) is one log.
 #pragma once
 
 #include <gtest/gtest.h>

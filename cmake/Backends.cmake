@@ -20,6 +20,46 @@ lumo_glob(DBUS_SOURCES platform/dbus)
 add_library(lumo_dbus STATIC ${DBUS_SOURCES})
 target_link_libraries(lumo_dbus PUBLIC lumo_core PRIVATE lumo_x11 PkgConfig::GIO Threads::Threads)
 
+# Wayland: the compositor's idle notifier (ext-idle-notify-v1, else KWin's
+# org_kde_kwin_idle), for the idle watcher. The protocols' client code is generated at
+# build time by wayland-scanner from their XML descriptions.
+pkg_check_modules(WAYLAND_CLIENT REQUIRED IMPORTED_TARGET wayland-client)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+if(NOT WAYLAND_PROTOCOLS_DIR)
+  message(FATAL_ERROR "wayland-protocols not found (Debian package wayland-protocols)")
+endif()
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+# plasma-wayland-protocols has no pkg-config file: its idle.xml is looked for where the
+# package puts it; LUMO_KDE_IDLE_XML names another copy.
+find_file(LUMO_KDE_IDLE_XML idle.xml PATHS /usr/share/plasma-wayland-protocols NO_DEFAULT_PATH
+          DOC "org_kde_kwin_idle's protocol description (plasma-wayland-protocols' idle.xml)")
+if(NOT LUMO_KDE_IDLE_XML)
+  message(FATAL_ERROR "idle.xml of plasma-wayland-protocols not found (Debian package plasma-wayland-protocols); "
+                      "set LUMO_KDE_IDLE_XML to its path")
+endif()
+set(LUMO_WAYLAND_GENERATED ${CMAKE_BINARY_DIR}/wayland-protocols)
+# The client header NAME-client-protocol.h and the glue code NAME-protocol.c of the
+# protocol described in XML, appended to LUMO_WAYLAND_PROTOCOL_CODE.
+function(lumo_wayland_protocol name xml)
+  set(header ${LUMO_WAYLAND_GENERATED}/${name}-client-protocol.h)
+  set(code ${LUMO_WAYLAND_GENERATED}/${name}-protocol.c)
+  add_custom_command(OUTPUT ${header} ${code}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMO_WAYLAND_GENERATED}
+                     COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
+                     COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
+                     DEPENDS ${xml}
+                     COMMENT "Generating the Wayland client code of ${name}"
+                     VERBATIM)
+  set(LUMO_WAYLAND_PROTOCOL_CODE ${LUMO_WAYLAND_PROTOCOL_CODE} ${header} ${code} PARENT_SCOPE)
+endfunction()
+set(LUMO_WAYLAND_PROTOCOL_CODE)
+lumo_wayland_protocol(ext-idle-notify-v1 ${WAYLAND_PROTOCOLS_DIR}/staging/ext-idle-notify/ext-idle-notify-v1.xml)
+lumo_wayland_protocol(kde-idle ${LUMO_KDE_IDLE_XML})
+lumo_glob(WAYLAND_SOURCES platform/wayland)
+add_library(lumo_wayland STATIC ${WAYLAND_SOURCES} ${LUMO_WAYLAND_PROTOCOL_CODE})
+target_include_directories(lumo_wayland PRIVATE ${LUMO_WAYLAND_GENERATED})
+target_link_libraries(lumo_wayland PUBLIC lumo_core PRIVATE PkgConfig::WAYLAND_CLIENT)
+
 
 # Picture files into BGRA: BMP through SDL, JPEG through libjpeg-turbo, PNG through libpng.
 find_package(JPEG REQUIRED)
@@ -85,11 +125,12 @@ file(RELATIVE_PATH LUMO_SETTINGS_MODULE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE
 add_executable(lumo-brivane app/main/lumo-brivane.cpp app/main/CommandLine.cpp app/main/SaverRunModes.cpp
                app/main/CameraListing.cpp)
 # The idle watcher (--on-idle) and the copies of the saver it starts.
-target_sources(lumo-brivane PRIVATE app/main/IdleWatcherMode.cpp app/main/ChildSaverLauncher.cpp)
+target_sources(lumo-brivane PRIVATE app/main/IdleWatcherMode.cpp app/main/IdleSourceChoice.cpp
+               app/main/ChildSaverLauncher.cpp)
 # The settings dialog, loaded from its module.
 target_sources(lumo-brivane PRIVATE app/main/SettingsDialogLoader.cpp)
-target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_sdl lumo_x11 lumo_gl lumo_gst lumo_glib
-                      lumo_v4l2 ${CMAKE_DL_LIBS})
+target_link_libraries(lumo-brivane PRIVATE lumo_core lumo_posix lumo_dbus lumo_wayland lumo_sdl lumo_x11 lumo_gl
+                      lumo_gst lumo_glib lumo_v4l2 ${CMAKE_DL_LIBS})
 add_dependencies(lumo-brivane lumo_settings_dialog)
 target_compile_definitions(lumo-brivane PRIVATE LUMO_VERSION="${PROJECT_VERSION}"
                            LUMO_UNINSTALLED_RESOURCES="${CMAKE_BINARY_DIR}"

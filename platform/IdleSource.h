@@ -1,5 +1,6 @@
 // Where the idle watcher learns that the session has been idle long enough: the
-// desktop's idle monitor, or the X server's idle time. Main thread only.
+// desktop's idle monitor, the Wayland compositor's idle notifier, or the X server's idle
+// time. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -4,15 +4,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/IdleWatcher.h"
 #include "app/main/ChildSaverLauncher.h"
 #include "app/main/CommandLine.h"
+#include "app/main/IdleSourceChoice.h"
 #include "app/DesktopRules.h"
 #include "platform/dbus/DesktopSessionBus.h"
-#include "platform/dbus/GnomeIdleMonitor.h"
 #include "platform/dbus/IdleInhibitorReadings.h"
 #include "platform/dbus/LinuxPowerReadings.h"
 #include "platform/dbus/ScreenSaverService.h"
@@ -48,14 +50,20 @@ std::optional<int32_t> DesktopDelay(DesktopSession& desktop, bool verbose) {
     return seconds;
 }
 
-// The first idle source that can watch, or null with the reasons in `why`.
-std::unique_ptr<IdleSource> FindSource(std::string& why) {
-    auto gnome = std::make_unique<GnomeIdleMonitor>();
-    if (gnome->Available()) return gnome;
-    auto x11 = std::make_unique<X11IdleSource>();
-    if (x11->IdleTime()) return x11;
-    why = gnome->Error() + "; " + x11->Error();
-    return nullptr;
+// How long the watcher waits for an idle source to appear: 60 s, or, as a test hook
+// only, the milliseconds in $LUMO_BRIVANE_IDLE_SOURCE_WAIT_MS (so that a test of the
+// refusal need not wait a minute).
+uint64_t SourceWaitMs() {
+    constexpr uint64_t kWaitMs = 60000;
+    const char* text = std::getenv("LUMO_BRIVANE_IDLE_SOURCE_WAIT_MS");
+    if (!text || !*text) return kWaitMs;
+    char* rest = nullptr;
+    const unsigned long long ms = std::strtoull(text, &rest, 10);
+    return *rest == '\0' && text[0] != '-' ? ms : kWaitMs;
+}
+
+std::string Duration(uint64_t ms) {
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 }  // namespace
@@ -81,13 +89,21 @@ int RunIdleWatcher(const CommandLine& cl) {
     const auto tell = cl.verbose ? std::function<void(const std::string&)>(Say) : nullptr;
     ScreenSaverService screenSaver(tell);
     IdleInhibitorReadings inhibitors(&screenSaver, tell);
-    std::string why;
-    std::unique_ptr<IdleSource> source = FindSource(why);
-    if (!source) {
-        Say("--on-idle needs GNOME's idle monitor on the session bus or an X display with the screen-saver "
-            "extension: " + why);
-        return 1;
+    // A watcher started with the session may come before its idle source: it waits for
+    // one, and an end signal ends that wait as it ends the watcher.
+    const uint64_t waitMs = SourceWaitMs();
+    IdleSourceChoice choice = WaitForIdleSource(waitMs, endFd, [&cl, waitMs](const std::string& why) {
+        if (cl.verbose && waitMs > 0)
+            Say("--on-idle: waiting up to " + Duration(waitMs) + " for an idle source: " + why);
+    });
+    if (choice.endRequested) return 0;
+    if (!choice.source) {
+        Say("--on-idle found no idle source within " + Duration(waitMs) +
+            " (it needs GNOME's idle monitor on the session bus, a Wayland compositor's idle notifier or an X "
+            "display with the screen-saver extension): " + choice.why);
+        return 3;
     }
+    std::unique_ptr<IdleSource> source = std::move(choice.source);
     if (auto* x11 = dynamic_cast<X11IdleSource*>(source.get())) x11->HonourInhibitors(&inhibitors);
     DesktopSessionBus::Options desktopOptions;
     desktopOptions.watchScreen = true;

@@ -1,10 +1,12 @@
-// lumo-brivane --on-idle: the idle watcher. It finds its idle source (GNOME's idle
-// monitor on the session bus, else the X server's idle time), then starts copies of the
-// saver as the IdleWatcher decides, until SIGTERM, SIGINT or SIGHUP ends it.
+// lumo-brivane --on-idle: the idle watcher. It finds its idle source (see
+// IdleSourceChoice.h), waiting up to 60 s for one, then starts copies of the saver as the
+// IdleWatcher decides, until SIGTERM, SIGINT or SIGHUP ends it.
 #pragma once
 
 struct CommandLine;
 
-// The process exit code: 0 after an end signal once its savers are gone; 1 with one
-// line on standard error when no idle source can be watched or another watcher runs.
+// The process exit code: 0 after an end signal once its savers are gone (or while it
+// waited for an idle source); 3 with one line on standard error when no idle source
+// appeared within the wait; 1 with one line when the source cannot watch or was lost,
+// or another watcher runs.
 int RunIdleWatcher(const CommandLine& commandLine);

@@ -147,14 +147,16 @@ TEST_F(XIdleWatcherTest, TheXServersIdleTimeStartsTheSaverOncePerIdlePeriod) {
     EXPECT_EQ(Count("ended with status 0"), 2u) << Log();
 }
 
-TEST_F(XIdleWatcherTest, WithoutAnIdleSourceItRefusesWithOneLine) {
+TEST_F(XIdleWatcherTest, WithoutAnIdleSourceItRefusesWithOneLineAndStatusThree) {
     displayName = ":9876";  // no such display
+    sourceWaitMs = "0";     // one look, no wait
     Start({"--on-idle", "5"});
-    EXPECT_EQ(WaitForExit(15s), 1);
+    EXPECT_EQ(WaitForExit(15s), 3);
     const std::string log = Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("GNOME's idle monitor"), std::string::npos) << log;
-    EXPECT_NE(log.find("X"), std::string::npos) << log;
+    EXPECT_NE(log.find("no Wayland display"), std::string::npos) << log;
+    EXPECT_NE(log.find("the X display :9876 cannot be opened"), std::string::npos) << log;
 }
 
 // Two monitors side by side on one 2048x768 screen, as RandR monitors the test sets (they

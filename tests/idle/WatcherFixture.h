@@ -63,6 +63,7 @@ protected:
         IsolatedEnvironment::Variables variables = IsolatedEnvironment::Make(
             home.Path(), runtime.Path(), systemBus, bus.Address(), "fakesink", displayName.empty() ? xvfb.Display() : displayName);
         variables.insert(variables.end(), extraVariables.begin(), extraVariables.end());
+        if (!sourceWaitMs.empty()) variables.emplace_back("LUMO_BRIVANE_IDLE_SOURCE_WAIT_MS", sourceWaitMs);
         return variables;
     }
 
@@ -77,6 +78,10 @@ protected:
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             ::unsetenv("XSCREENSAVER_WINDOW");
             ::unsetenv(kDelayVariable);
+            // No Wayland session: the watcher is to find the X server's idle time or none.
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("WAYLAND_SOCKET");
+            ::unsetenv("LUMO_BRIVANE_IDLE_SOURCE_WAIT_MS");
             IsolatedEnvironment::Exec(environment, std::string(LUMO_BINARY_DIR) + "/lumo-brivane", arguments,
                                       home.Path() + "/stderr.txt");
         }
@@ -160,6 +165,7 @@ protected:
     std::string systemBus = IsolatedEnvironment::kNoBus;
     std::string displayName;  // the display the watcher is given; empty: the test's Xvfb
     IsolatedEnvironment::Variables extraVariables;  // more for the watcher and its copies
+    std::string sourceWaitMs;  // $LUMO_BRIVANE_IDLE_SOURCE_WAIT_MS; empty: not set (60 s)
     pid_t pid = -1;
     pid_t group = -1;  // the watcher's process group
 };

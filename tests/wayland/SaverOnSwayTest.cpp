@@ -26,23 +26,13 @@
 #include "tests/support/PrivateBus.h"
 #include "tests/support/SwayServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/wayland/SwayTree.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "LUMO Brivane screen saver";
-
-// The node of the tree (sway's get_tree) named `name`, or null.
-const nlohmann::json* FindNode(const nlohmann::json& node, const std::string& name) {
-    if (node.value("name", std::string()) == name) return &node;
-    for (const char* children : {"nodes", "floating_nodes"}) {
-        if (!node.contains(children)) continue;
-        for (const auto& child : node[children])
-            if (const nlohmann::json* found = FindNode(child, name)) return found;
-    }
-    return nullptr;
-}
 
 class SaverOnSwayTest : public ::testing::Test {
 protected:
@@ -100,26 +90,9 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // sway's tree of outputs, workspaces and windows.
-    nlohmann::json Tree() const {
-        const std::string command = "/usr/bin/swaymsg -s '" + sway->Ipc() + "' -t get_tree 2>/dev/null";
-        std::string text;
-        if (std::FILE* out = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-            ::pclose(out);
-        }
-        return nlohmann::json::parse(text, nullptr, false);
-    }
     // The saver's window as sway shows it, once it is there; null after `limit`.
-    nlohmann::json WaitForWindow(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            const nlohmann::json tree = Tree();
-            if (const nlohmann::json* node = tree.is_discarded() ? nullptr : FindNode(tree, kTitle)) return *node;
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return nullptr;
+    nlohmann::json WaitForWindow(std::chrono::milliseconds limit) const {
+        return WaitForSwayWindow(sway->Ipc(), kTitle, limit);
     }
     // Types Escape through a virtual keyboard of its own. The saver binds the new
     // keyboard only when the seat announces it, so wtype waits a moment before the key.

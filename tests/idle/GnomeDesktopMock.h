@@ -19,7 +19,9 @@ public:
             std::vector<std::string>{"/org/gnome/ScreenSaver"}, kShieldXml,
             [this](const std::string&, const std::string& method, GVariant* parameters, const std::string&) {
                 BusMock::Answer answer;
-                if (method == "GetActive") {
+                if (silent) {
+                    answer.silent = true;
+                } else if (method == "GetActive") {
                     answer.reply = g_variant_new("(b)", active.load());
                 } else if (method == "SetActive") {
                     gboolean value = FALSE;
@@ -37,7 +39,9 @@ public:
             std::vector<std::string>{"/org/gnome/SessionManager"}, kSessionXml,
             [this](const std::string&, const std::string& method, GVariant*, const std::string&) {
                 BusMock::Answer answer;
-                if (method == "Inhibit") {
+                if (silent) {
+                    answer.silent = true;
+                } else if (method == "Inhibit") {
                     answer.reply = g_variant_new("(u)", ++cookies);
                     ++inhibits;
                 } else if (method == "Uninhibit") {
@@ -57,6 +61,8 @@ public:
     }
 
     std::atomic<bool> active{false};
+    // A hung desktop: its names are owned, no call is ever answered.
+    std::atomic<bool> silent{false};
     std::atomic<int> inhibits{0};  // inhibitors now held
     std::unique_ptr<BusMock> shield;
     std::unique_ptr<BusMock> session;

@@ -178,4 +178,18 @@ TEST_F(GnomeDesktopWatcherTest, ASaverStartedAloneTakesItsShowTimeAndTheLockOpti
     EXPECT_TRUE(Logged("the session is locked")) << Log();
 }
 
+TEST_F(GnomeDesktopWatcherTest, AHungDesktopCostsAtMostTwoSecondsACallAndTheShowGoesOn) {
+    UseSettings(300, true, 0);
+    gnome->silent = true;
+    Start({"--on-idle", "--camera", "none", "--data-dir", data.Path(), "--verbose"});
+    ASSERT_TRUE(monitor->WaitForWatch(290000, 15s)) << Log();
+    const auto fired = std::chrono::steady_clock::now();
+    // Whether the session is locked, then the inhibitor: neither answered.
+    ASSERT_TRUE(ShowComes(30s)) << Log();
+    EXPECT_LT(std::chrono::steady_clock::now() - fired, 15s) << "a call waited longer than 2 s";
+    EXPECT_TRUE(Logged("no idle inhibitor")) << Log();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(20s), 0) << Log();
+}
+
 }  // namespace

@@ -16,10 +16,12 @@
 class BusMock {
 public:
     // The answer to a call: a reply value (a tuple, or null for none), or a D-Bus error
-    // name (then `reply` is ignored).
+    // name (then `reply` is ignored), or none at all (`silent`: a hung service; the call
+    // is answered with an error only when the mock goes).
     struct Answer {
         GVariant* reply = nullptr;
         std::string error;
+        bool silent = false;
     };
     using Handler = std::function<Answer(const std::string& interface, const std::string& method, GVariant* parameters,
                                          const std::string& sender)>;
@@ -74,7 +76,12 @@ public:
         });
     }
     ~BusMock() {
-        Run([this] { g_main_loop_quit(loop_); });
+        Run([this] {
+            for (GDBusMethodInvocation* held : held_)
+                g_dbus_method_invocation_return_dbus_error(held, "org.freedesktop.DBus.Error.NoReply", "gone");
+            held_.clear();
+            g_main_loop_quit(loop_);
+        });
         thread_.join();
         if (connection_) {
             for (const guint id : registrations_)
@@ -90,6 +97,12 @@ public:
     BusMock& operator=(const BusMock&) = delete;
 
     bool Ready() const { return ready_; }
+
+    // Answers property reads (on the mock's thread): the value (floating or not), or null
+    // for an unknown property. Set before the first read.
+    void ServeProperties(std::function<GVariant*(const std::string& interface, const std::string& property)> get) {
+        properties_ = std::move(get);
+    }
 
     // The calls answered so far, in order: "org.gnome.ScreenSaver.SetActive((true,))".
     std::vector<std::string> Calls() const {
@@ -172,7 +185,10 @@ private:
         }
         g_free(args);
         Answer answer = self->handler_(interface, method, parameters, sender ? sender : "");
-        if (!answer.error.empty()) {
+        if (answer.silent) {
+            if (answer.reply) g_variant_unref(g_variant_ref_sink(answer.reply));
+            self->held_.push_back(invocation);
+        } else if (!answer.error.empty()) {
             if (answer.reply) g_variant_unref(g_variant_ref_sink(answer.reply));
             g_dbus_method_invocation_return_dbus_error(invocation, answer.error.c_str(), method);
         } else {
@@ -180,14 +196,24 @@ private:
         }
     }
 
-    static constexpr GDBusInterfaceVTable kVtable{OnMethodCall, nullptr, nullptr, {}};
+    static GVariant* OnGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
+                                   const gchar* property, GError** error, gpointer data) {
+        auto* self = static_cast<BusMock*>(data);
+        GVariant* value = self->properties_ ? self->properties_(interface, property) : nullptr;
+        if (!value) g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
+        return value;
+    }
+
+    static constexpr GDBusInterfaceVTable kVtable{OnMethodCall, OnGetProperty, nullptr, {}};
 
     Handler handler_;
+    std::function<GVariant*(const std::string&, const std::string&)> properties_;
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
     GDBusConnection* connection_ = nullptr;
     GDBusNodeInfo* node_ = nullptr;
     std::vector<guint> registrations_;
+    std::vector<GDBusMethodInvocation*> held_;  // calls of a silent service, unanswered
     bool ready_ = false;
     std::thread thread_;
     mutable std::mutex mutex_;

@@ -82,6 +82,7 @@ int RunIdleWatcher(const CommandLine& cl) {
         Say("--on-idle: another idle watcher is running");
         return 1;
     }
+    if (cl.verbose && !lock.Problem().empty()) Say("--on-idle: runs without its lock: " + lock.Problem());
     // Programs that hold the screen saver off through org.freedesktop.ScreenSaver are
     // heard while the watcher runs, where nobody else serves it (the service's own thread
     // tells who inhibits). The X server's idle time knows no inhibitor: the X source asks

@@ -169,6 +169,8 @@ struct SaverRunModes::Saver {
           music(audio.get(), environment.paths, VerboseReport(options.verbose)),
           services{handOver, loop, timedEngine, power, settings, music},
           sleep([this] { windows.PostSuspendNotice(); }) {
+        if (options.verbose && options.shareDevices && !deviceLock.Problem().empty())
+            std::fprintf(stderr, "lumo-brivane: runs without the camera lock: %s\n", deviceLock.Problem().c_str());
         if (options.verbose && !devices)
             std::fprintf(stderr,
                          "lumo-brivane: another copy shows the camera, plays the music and keeps the power timer: "

@@ -70,15 +70,23 @@ constexpr const char* kUsage =
     "  $XSCREENSAVER_WINDOW  draw into that window, as the daemon asks\n";
 
 // Takes the single-instance lock under its name followed by a suffix: a hack holds one
-// per window, so every screen gets its copy.
+// per window, so every screen gets its copy. With `verbose` it says why a lock that
+// nobody else holds could not be taken (the saver then runs without it).
 class SuffixedInstanceLock final : public InstanceLock {
 public:
-    SuffixedInstanceLock(InstanceLock& lock, std::string suffix) : lock_(lock), suffix_(std::move(suffix)) {}
-    bool Acquire(const std::string& name) override { return lock_.Acquire(name + suffix_); }
+    SuffixedInstanceLock(FlockInstanceLock& lock, std::string suffix, bool verbose)
+        : lock_(lock), suffix_(std::move(suffix)), verbose_(verbose) {}
+    bool Acquire(const std::string& name) override {
+        const bool acquired = lock_.Acquire(name + suffix_);
+        if (verbose_ && !lock_.Problem().empty())
+            std::fprintf(stderr, "lumo-brivane: runs without its single-instance lock: %s\n", lock_.Problem().c_str());
+        return acquired;
+    }
 
 private:
-    InstanceLock& lock_;
+    FlockInstanceLock& lock_;
     std::string suffix_;
+    bool verbose_;
 };
 
 std::string ExecutablePath() {
@@ -151,7 +159,7 @@ int main(int argc, char** argv) {
     if (cl.hackWindow != 0) std::snprintf(windowSuffix, sizeof windowSuffix, " 0x%lx", cl.hackWindow);
     // The idle watcher's copies take the lock per monitor, as hacks per window.
     else if (cl.monitor >= 0) std::snprintf(windowSuffix, sizeof windowSuffix, " monitor %d", cl.monitor);
-    SuffixedInstanceLock lock(flock, windowSuffix);
+    SuffixedInstanceLock lock(flock, windowSuffix, cl.verbose);
     LogindPowerSystem power;
     SaverRunModes::Options options;
     options.windowWidth = cl.windowWidth;

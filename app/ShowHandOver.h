@@ -60,9 +60,6 @@ public:
     void MinimizeWindowByTitle(const std::string& utf8Title) override { inner_.MinimizeWindowByTitle(utf8Title); }
     void WaitForEvents(uint64_t deadlineMs, std::vector<Message>& out) override;
 
-    // Whether the show time ended the show.
-    bool TimeEnded() const { return timeEnded_; }
-
 private:
     void HandOver();
     DesktopSession* Desktop();

@@ -46,9 +46,8 @@ std::string Describe(GError* error) {
 }  // namespace
 
 struct DesktopSessionBus::State {
-    explicit State(const Options& o)
-        : options(o),
-          session(PowerBus::Kind::Session, std::chrono::milliseconds(kCallLimitMs)),
+    State()
+        : session(PowerBus::Kind::Session, std::chrono::milliseconds(kCallLimitMs)),
           system(PowerBus::Kind::System, std::chrono::milliseconds(kCallLimitMs)) {}
 
     // Calls `method`; the reply (owned by the caller) or null with the reason in `error`.
@@ -109,7 +108,6 @@ struct DesktopSessionBus::State {
         if (eventFd >= 0) (void)!::write(eventFd, &one, sizeof one);
     }
 
-    Options options;
     PowerBus session;
     PowerBus system;
     DesktopKind kind = DesktopKind::Other;
@@ -153,7 +151,7 @@ void OnSessionProperties(GDBusConnection*, const gchar*, const gchar*, const gch
 
 }  // namespace
 
-DesktopSessionBus::DesktopSessionBus(const Options& options) : state_(std::make_unique<State>(options)) {
+DesktopSessionBus::DesktopSessionBus(const Options& options) : state_(std::make_unique<State>()) {
     State& s = *state_;
     if (s.HasOwner(kShieldService)) s.kind = DesktopKind::Gnome;
     else if (s.HasOwner(kKdeService)) s.kind = DesktopKind::Kde;
@@ -246,7 +244,7 @@ DesktopLockSettings DesktopSessionBus::LockSettings() {
     State& s = *state_;
     switch (s.kind) {
     case DesktopKind::Gnome: {
-        PowerGnomeSettings gnome(s.options.schemaDir);
+        PowerGnomeSettings gnome({});
         const auto idle = gnome.IdleDelay();
         const auto enabled = gnome.LockEnabled();
         const auto delay = gnome.LockDelay();
@@ -351,15 +349,9 @@ std::optional<bool> DesktopSessionBus::Locked() {
         break;
     }
     if (s.logindSession.empty()) return std::nullopt;
-    GVariant* reply = s.Call(s.system, kLogindService, s.logindSession.c_str(), "org.freedesktop.DBus.Properties",
-                             "Get", g_variant_new("(ss)", kLogindSession, "LockedHint"), G_VARIANT_TYPE("(v)"));
-    if (!reply) return std::nullopt;
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    g_variant_unref(reply);
-    std::optional<bool> locked;
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) locked = g_variant_get_boolean(value) != FALSE;
-    g_variant_unref(value);
+    const std::optional<bool> locked =
+        s.system.GetBool({kLogindService, s.logindSession.c_str(), kLogindSession}, "LockedHint");
+    if (!locked) s.error = s.system.Error();
     return locked;
 }
 

@@ -27,8 +27,6 @@ public:
     struct Options {
         // Hear the desktop's blank and lock (the idle watcher); a saver copy only asks.
         bool watchScreen = false;
-        // The GSettings schemas' folder; empty for the installed ones.
-        std::string schemaDir;
     };
 
     // The application id and the reason the inhibitor is taken with.

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -23,10 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr uid_t kOther = 65534;  // nobody
 
-struct Result {
-    int status = -1;
-    std::string errors;
-};
+using Result = CommandResult;
 
 // Runs lumo-brivane as `uid` with `arguments`, no runtime folder, `temp` as the temp
 // folder, no display and no buses; its exit status and standard error.
@@ -37,14 +35,7 @@ Result RunAs(uid_t uid, const std::string& temp, const std::string& arguments) {
                                 "' HOME='" + temp + "' DBUS_SESSION_BUS_ADDRESS=disabled: "
                                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent LUMO_BRIVANE_IDLE_SOURCE_WAIT_MS=3000 "
                                 "timeout 30 " LUMO_BINARY_DIR "/lumo-brivane " + arguments + " 2>&1 >/dev/null";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.errors += buffer.data();
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunShellCommand(command);
 }
 
 class PerUserLockExeTest : public ::testing::Test {

@@ -9,30 +9,16 @@
 #include <unistd.h>
 
 #include "platform/posix/FlockInstanceLock.h"
+#include "tests/support/ShellCommand.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string errors;
-};
-
-// Runs the shell `command`: its exit status and what it wrote.
-Result Run(const std::string& command) {
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 256> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe)) result.errors += buffer.data();
-    const int status = ::pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using Result = CommandResult;
 
 // Runs lumo-brivane with `arguments` and a private runtime folder; its standard error.
 Result RunSaver(const std::string& runtimeDir, const std::string& arguments) {
-    return Run("XDG_RUNTIME_DIR='" + runtimeDir + "' timeout 20 " + LUMO_BINARY_DIR + "/lumo-brivane " + arguments +
+    return RunShellCommand("XDG_RUNTIME_DIR='" + runtimeDir + "' timeout 20 " + LUMO_BINARY_DIR + "/lumo-brivane " + arguments +
                " 2>&1 >/dev/null");
 }
 
@@ -105,7 +91,7 @@ Result RunWithoutDisplay(const TempDir& home, const std::string& arguments) {
                                 "/config' GSETTINGS_BACKEND=memory DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent "
                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent LUMO_BRIVANE_AUDIO_SINK=fakesink "
                                 "timeout 20 " LUMO_BINARY_DIR "/lumo-brivane " + arguments + " 2>&1";
-    return Run(command);
+    return RunShellCommand(command);
 }
 
 }  // namespace
@@ -156,7 +142,7 @@ namespace {
 // own), so it finds nothing of this machine's.
 Result ListCamerasWithoutPlugins(const TempDir &runtime,
                                  const TempDir &plugins) {
-  return Run("XDG_RUNTIME_DIR='" + runtime.Path() +
+  return RunShellCommand("XDG_RUNTIME_DIR='" + runtime.Path() +
              "' GST_PLUGIN_SYSTEM_PATH_1_0='" + plugins.Path() +
              "' GST_PLUGIN_SYSTEM_PATH='" + plugins.Path() +
              "' GST_PLUGIN_PATH_1_0= GST_PLUGIN_PATH= " + "GST_REGISTRY_1_0='" +
